@@ -1,1 +1,27 @@
 #pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The game's command line.
+struct Options {
+  bool help = false;
+  bool headless = false;
+  int screenWidth = 1080, screenHeight = 2400;  // headless screen
+  long frames = -1;                             // run this many frames, then exit 0
+  unsigned long long seed = 1;
+  bool seedGiven = false;
+  int rows = 0;  // start "Gameplay" directly with a hand-off of that many per side
+  bool rotate = false;
+  std::string dataDir;
+  std::string assetServer;
+  std::string inputScript;
+  std::string dumpState;
+  std::string screenshot;
+  bool autoplay = false;
+};
+
+// Parses argv; on a wrong argument returns nullopt and sets *error to one clear line.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
+std::string UsageText();

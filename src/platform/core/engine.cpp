@@ -379,6 +379,16 @@ void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation
   loads_.push_back({name, std::move(op)});
 }
 
+void Engine::LoadSceneNow(const std::string& name) {
+  if (!builders_.count(name)) {
+    Debug::LogError("[engine.scene-unknown] no scene named \"" + name + "\" is registered");
+    return;
+  }
+  loads_.push_back({name, nullptr});
+  ApplyLoads();
+  ProcessDestroys();
+}
+
 void Engine::ApplyLoads() {
   if (loads_.empty()) return;
   std::vector<PendingLoad> later;

@@ -79,6 +79,8 @@ class Engine {
   void RegisterScene(const std::string& name, SceneManager::Builder b);
   bool HasScene(const std::string& name) const { return builders_.count(name) > 0; }
   void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op);
+  // Replaces the active scene now (start-up, before the first frame).
+  void LoadSceneNow(const std::string& name);
   // Creates an empty scene as the active one, without a builder (tests).
   Scene* CreateScene(const std::string& name);
 

@@ -11,11 +11,16 @@ GameObject::GameObject() : name("GameObject") {}
 GameObject::~GameObject() = default;
 
 Ref<GameObject> GameObject::Create(const std::string& name, Scene* scene) {
+  return CreateWithTransform(name, scene, std::make_shared<Transform>());
+}
+
+Ref<GameObject> GameObject::CreateWithTransform(const std::string& name, Scene* scene,
+                                                std::shared_ptr<Transform> transform) {
   Engine& e = Engine::Current();
   std::shared_ptr<GameObject> go(new GameObject());
   go->name = name;
   go->scene_ = scene ? scene : e.activeScene();
-  go->transform_ = std::make_shared<Transform>();
+  go->transform_ = std::move(transform);
   e.AddObject(go);
   go->Attach(go->transform_);
   return Ref<GameObject>(go);
@@ -106,7 +111,11 @@ Ref<GameObject> Instantiate(const Ref<GameObject>& original) {
   if (!original.alive()) return Ref<GameObject>();
   std::function<Ref<GameObject>(GameObject*, Transform*)> clone = [&](GameObject* src,
                                                                       Transform* parent) {
-    Ref<GameObject> go = GameObject::Create(src->name, src->scene());
+    // A transform subclass with a copy (RectTransform) stays that subclass in the clone.
+    auto transformCopy = std::dynamic_pointer_cast<Transform>(src->transform()->CloneComponent());
+    if (!transformCopy) transformCopy = std::make_shared<Transform>();
+    Ref<GameObject> go =
+        GameObject::CreateWithTransform(src->name, src->scene(), std::move(transformCopy));
     go->layer = src->layer;
     go->tag = src->tag;
     // Deactivate while filling in so Awake sees every copied component, as with a real copy.

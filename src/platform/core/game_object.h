@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -22,6 +23,13 @@ class GameObject : public Object {
  public:
   // Creates an object in the active scene (or in `scene`), with a Transform.
   static Ref<GameObject> Create(const std::string& name = "GameObject", Scene* scene = nullptr);
+  // Same, with a Transform subclass as the object's transform (RectTransform for UI). Instantiate
+  // keeps the subclass when it has a copy (Cloneable).
+  template <class T>
+  static Ref<GameObject> CreateWith(const std::string& name = "GameObject", Scene* scene = nullptr) {
+    static_assert(std::is_base_of_v<Transform, T>, "CreateWith needs a Transform subclass");
+    return CreateWithTransform(name, scene, std::make_shared<T>());
+  }
   // The first active object of that name in any loaded scene, or none.
   static Ref<GameObject> Find(const std::string& name);
 
@@ -71,6 +79,8 @@ class GameObject : public Object {
   friend Ref<GameObject> Instantiate(const Ref<GameObject>& original);
   friend void DontDestroyOnLoad(const Ref<GameObject>& object);
   GameObject();
+  static Ref<GameObject> CreateWithTransform(const std::string& name, Scene* scene,
+                                             std::shared_ptr<Transform> transform);
   void Attach(std::shared_ptr<Component> c);
   void Detach(Component* c);
   // Delivers OnEnable/Awake (true) or OnDisable and routine stops (false) through the subtree.

@@ -142,6 +142,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
   Scene* oldScene = owner() ? owner()->scene() : nullptr;
+  Transform* oldParent = parent_;
   if (parent_) parent_->RemoveChild(this);
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
@@ -163,7 +164,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
   }
   dirty_ = false;  // force the subtree to be marked
   MarkDirty();
-  OnParentChanged();
+  OnParentChanged(oldParent, keepWorld);
 }
 
 Transform* Transform::GetChild(int index) const {

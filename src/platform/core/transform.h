@@ -74,7 +74,8 @@ class Transform : public Component {
 
  protected:
   virtual void OnTransformChanged() {}
-  virtual void OnParentChanged() {}
+  // After SetParent: the parent before (may be null) and whether the world placement was kept.
+  virtual void OnParentChanged(Transform* /*oldParent*/, bool /*keptWorld*/) {}
 
  private:
   friend class GameObject;

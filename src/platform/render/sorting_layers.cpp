@@ -13,7 +13,7 @@ int SortingLayers::Register(const std::string& name) {
   int id = IdOf(name);
   if (id >= 0) return id;
   Names().push_back(name);
-  return static_cast<int>(Names().size()) - 1;
+  return static_cast<int>(Names().size()) - 1;  // ranks of new layers follow their ids
 }
 
 int SortingLayers::IdOf(const std::string& name) {
@@ -29,6 +29,35 @@ const std::string& SortingLayers::NameOf(int id) {
   return (id >= 0 && id < static_cast<int>(n.size())) ? n[id] : none;
 }
 
-int SortingLayers::Order(int id) { return id; }
+namespace {
+std::vector<int>& Ranks() {
+  static std::vector<int> ranks{0};
+  return ranks;
+}
+}  // namespace
+
+int SortingLayers::Order(int id) {
+  auto& r = Ranks();
+  if (id < 0) return -1;
+  if (id >= static_cast<int>(r.size())) return id;
+  return r[id];
+}
+
+void SortingLayers::SetDrawOrder(const std::vector<std::string>& names) {
+  for (const auto& n : names) Register(n);
+  auto& r = Ranks();
+  const int count = static_cast<int>(Names().size());
+  r.assign(count, 0);
+  int rank = 0;
+  std::vector<bool> placed(count, false);
+  for (const auto& n : names) {
+    int id = IdOf(n);
+    if (placed[id]) continue;
+    placed[id] = true;
+    r[id] = rank++;
+  }
+  for (int id = 0; id < count; ++id)
+    if (!placed[id]) r[id] = rank++;
+}
 
 }  // namespace engine

@@ -11,7 +11,10 @@ class SortingLayers {
   static int Register(const std::string& name);  // returns the existing id if known
   static int IdOf(const std::string& name);      // -1 when unknown
   static const std::string& NameOf(int id);
-  static int Order(int id);  // draw rank
+  static int Order(int id);  // draw rank: lower ranks are drawn first
+  // Registers any missing names and sets the draw ranks to the order given; layers not named
+  // keep their ranks after these.
+  static void SetDrawOrder(const std::vector<std::string>& names);
 };
 
 }  // namespace engine

@@ -1,0 +1,188 @@
+#include "puzzle/game_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "board/pass_information.h"
+#include "platform/core/debug.h"
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "platform/host/host.h"
+#include "platform/physics/physics_2d.h"
+#include "platform/storage/file_system.h"
+#include "platform/ui/event_system.h"
+#include "puzzle/input_script.h"
+#include "puzzle/state_dump.h"
+#include "scenes/scene_setup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/puzzle";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/puzzle";
+  return ".puzzle-data";
+}
+
+std::string DefaultCacheDir() {
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::string(x) + "/puzzle";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.cache/puzzle";
+  return ".puzzle-cache";
+}
+
+bool ReadWhole(const std::string& path, std::string& out) {
+  std::string err;
+  return engine::ReadFile(path, out, &err);
+}
+
+// Hands the chosen board to the game scene, as the menu does after a choice.
+void HandOff(int rows, bool rotate) {
+  auto go = engine::GameObject::Create("PassInformation");
+  auto pass = go->AddComponent<PassInformation>();
+  pass->rowNumber = rows;
+  pass->isRotatingGameMode = rotate;
+  pass->gameplayImage = LoadDefaultPicture();
+  pass->slotNumber = -1;
+}
+
+}  // namespace
+
+int RunGame(const Options& o) {
+  std::vector<ScriptEvent> script;
+  if (!o.inputScript.empty()) {
+    std::string text, error;
+    if (!ReadWhole(o.inputScript, text)) {
+      std::fprintf(stderr, "puzzle: cannot read the input script %s\n", o.inputScript.c_str());
+      return 2;
+    }
+    if (!ParseInputScript(text, script, &error)) {
+      std::fprintf(stderr, "puzzle: %s: %s\n", o.inputScript.c_str(), error.c_str());
+      return 2;
+    }
+  }
+  if (o.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+  engine::Application::isHeadless = o.headless;
+  engine::Application::assetsPath = ExecutableDir() + "/assets";
+  engine::Application::persistentDataPath = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+  engine::Application::cachePath = DefaultCacheDir();
+  std::string dirError;
+  if (!engine::EnsureDirectory(engine::Application::persistentDataPath, &dirError)) {
+    std::fprintf(stderr, "puzzle: cannot use the data folder %s: %s\n",
+                 engine::Application::persistentDataPath.c_str(), dirError.c_str());
+    return 1;
+  }
+
+  engine::HostOptions hostOptions;
+  hostOptions.headless = o.headless;
+  std::unique_ptr<engine::Host> host;
+  if (o.headless) {
+    hostOptions.width = o.screenWidth;
+    hostOptions.height = o.screenHeight;
+    host = engine::CreateHeadlessHost(hostOptions);
+  } else {
+    std::string error;
+    host = engine::CreateDesktopHost(hostOptions, &error);
+    if (!host) {
+      std::fprintf(stderr,
+                   "puzzle: no display to open a window on (%s); without one, run it headless: "
+                   "puzzle --headless --rows 10 --frames 60 --screenshot board.png\n",
+                   error.c_str());
+      return 1;
+    }
+  }
+
+  engine::Engine engine;
+  engine::Random::Seed(o.seedGiven || o.headless ? o.seed : std::random_device{}());
+  if (o.headless) engine.SetScreenSize(o.screenWidth, o.screenHeight);
+  engine::Physics2D::Install(engine);
+  engine::EventSystem::Install(engine);
+  RegisterScenes();
+
+  if (o.rows > 0) HandOff(o.rows, o.rotate);
+  engine.LoadSceneNow("Gameplay");
+
+  auto events = ByFrame(script);
+  long lastScriptFrame = script.empty() ? 0 : events.rbegin()->first;
+  long frames = o.frames;
+  if (frames < 0 && o.headless) frames = std::max<long>(1, lastScriptFrame + 1);
+
+  int code = 0;
+  std::multimap<long, std::string> releaseTaps;
+  for (long f = 1; frames < 0 || f <= frames; ++f) {
+    bool quit = false;
+    for (auto [it, end] = events.equal_range(f); it != end; ++it) {
+      const ScriptEvent& e = it->second;
+      switch (e.kind) {
+        case ScriptEvent::Kind::Down: engine.input().PointerDown(e.id, {e.x, e.y}); break;
+        case ScriptEvent::Kind::Move: engine.input().PointerMove(e.id, {e.x, e.y}); break;
+        case ScriptEvent::Kind::Up: engine.input().PointerUp(e.id); break;
+        case ScriptEvent::Kind::Tap: {
+          auto go = engine::GameObject::Find(e.text);
+          engine::Vector2 at;
+          if (!go || !engine::UiScreenCenter(*go, at)) {
+            std::fprintf(stderr, "puzzle: line %d: no UI node named %s to tap\n", e.line,
+                         e.text.c_str());
+            break;
+          }
+          engine.input().PointerDown(0, at);
+          releaseTaps.emplace(f + 1, e.text);
+          break;
+        }
+        case ScriptEvent::Kind::Dump: {
+          std::string err;
+          if (!WriteStateDump(e.text, &err))
+            std::fprintf(stderr, "puzzle: cannot write %s: %s\n", e.text.c_str(), err.c_str());
+          break;
+        }
+        case ScriptEvent::Kind::Screenshot: {
+          std::string err;
+          if (!host->Screenshot(engine, e.text, &err))
+            std::fprintf(stderr, "puzzle: screenshot %s failed: %s\n", e.text.c_str(), err.c_str());
+          break;
+        }
+        case ScriptEvent::Kind::Quit: quit = true; break;
+      }
+    }
+    for (auto [it, end] = releaseTaps.equal_range(f); it != end; ++it) engine.input().PointerUp(0);
+    if (quit) break;
+    if (!host->PumpEvents(engine)) break;
+    double dt = host->NextFrameTime();
+    engine.Frame(dt, dt);
+    host->RenderAndPresent(engine);
+    if (engine::Application::quitRequested()) {
+      code = engine::Application::quitCode();
+      break;
+    }
+  }
+
+  if (!o.dumpState.empty()) {
+    std::string err;
+    if (!WriteStateDump(o.dumpState, &err)) {
+      std::fprintf(stderr, "puzzle: cannot write %s: %s\n", o.dumpState.c_str(), err.c_str());
+      code = code ? code : 1;
+    }
+  }
+  if (!o.screenshot.empty()) {
+    std::string err;
+    if (!host->Screenshot(engine, o.screenshot, &err)) {
+      std::fprintf(stderr, "puzzle: screenshot %s failed: %s\n", o.screenshot.c_str(), err.c_str());
+      code = code ? code : 1;
+    }
+  }
+  // The host is asked to stop: the game hears it as a pause before the process ends.
+  engine.Pause(true);
+  return code;
+}

@@ -1,0 +1,300 @@
+#include "board/puzzle_generator.h"
+
+#include <cmath>
+
+#include "board/common_ultilities.h"
+#include "board/piece_shape_generator.h"
+#include "board/game_config.h"
+#include "board/pass_information.h"
+#include "controls/player_controller.h"
+#include "game/game_manager.h"
+#include "pieces/puzzle_controller.h"
+#include "platform/core/debug.h"
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/primitive.h"
+#include "platform/render/sorting_group.h"
+#include "platform/ui/rect_transform.h"
+
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+constexpr int kPieceLayer = 8;
+constexpr float kTraySlotSpacing = 200.0f;
+}  // namespace
+
+void PuzzleGenerator::Start() { Generate(); }
+
+void PuzzleGenerator::Generate() {
+  auto pass = PassInformation::Instance();
+  if (pass) {
+    image = pass->GetImagePreview();
+    if (!pass->isLoad) {
+      size.x = static_cast<float>(pass->GetPiecesRow());
+      size.y = static_cast<float>(pass->GetPiecesRow());
+      isRotatingMode = pass->isRotatingGameMode;
+    } else {
+      // Saved slots are read by the save-file owner; without one the board starts fresh.
+      engine::Debug::LogWarning(
+          "[board.slot-unavailable] no save data to resume slot " +
+          std::to_string(pass->slotNumber) + "; starting a new board");
+      isIncompletedMode = pass->isIncompletedMode;
+      size.x = static_cast<float>(pass->GetPiecesRow());
+      size.y = static_cast<float>(pass->GetPiecesRow());
+      isRotatingMode = pass->isRotatingGameMode;
+    }
+    contentLink = pass->contentLink;
+  }
+  if (!main) return;
+  main->GetBasePieces();
+  if (!main->GetBase(topLeftPiece)) topLeftPiece = "11";
+  if (!image)
+    engine::Debug::LogError("[board.no-picture] the board has no picture; pieces are blank");
+  if (!SizeIsBuildable())
+    engine::Debug::LogError("[board.size-invalid] a board of " + std::to_string(int(size.x)) +
+                            " x " + std::to_string(int(size.y)) +
+                            " is not built (2 to " + std::to_string(kMaxPiecesPerSide) +
+                            " per side)");
+  CentreBoardMap();
+  SetLinesHorizontal();
+  SetLinesVertical();
+  SetPieces();
+  if (auto gm = GameManager::Instance(); gm && gm->playerController)
+    gm->playerController->OnInitMoveInDistance(static_cast<int>(size.x));
+}
+
+bool PuzzleGenerator::ResumingSlot() const { return isLoad && !handOffSaysNewGame_; }
+
+bool PuzzleGenerator::SizeIsBuildable() const {
+  return size.x > 1 && size.y > 1 && size.x <= kMaxPiecesPerSide && size.y <= kMaxPiecesPerSide;
+}
+
+std::string PuzzleGenerator::GetType(Vector2 pos) const {
+  const float X = size.x, Y = size.y;
+  if (pos.y == 1 && pos.x == 1) return "TL";
+  if (pos.y == 1 && pos.x == X) return "TR";
+  if (pos.y == 1) return "T";
+  if (pos.y == Y && pos.x == 1) return "BL";
+  if (pos.y == Y && pos.x == X) return "BR";
+  if (pos.y == Y) return "B";
+  if (pos.x == 1) return "L";
+  if (pos.x == X) return "R";
+  return "C";
+}
+
+Vector3 PuzzleGenerator::PiecePosition(Vector3 pos) const {
+  const engine::Transform* t = transform();
+  const Vector3 s = t->localScale();
+  const float R = GetRatio();
+  const float w = s.x / (size.x / R);
+  const float h = s.y / (size.y / R);
+  const float e = -0.5f * s.x + (pos.x - 1) * w;
+  const float f = 0.5f * s.y - (pos.y - 1) * h;
+  return t->position() + t->up() * f - t->right() * e;
+}
+
+Ref<engine::GameObject> PuzzleGenerator::CreateNewPiece(Vector2 piece, Vector2 pos,
+                                                        const std::string& pType) {
+  const std::string identifier = std::to_string(static_cast<int>(piece.y)) +
+                                 std::to_string(static_cast<int>(piece.x));
+  Ref<engine::GameObject> tpl = main ? main->GetPiece(identifier, pType) : nullptr;
+  if (!tpl) return {};
+  Ref<engine::GameObject> copy = engine::Instantiate(tpl);
+  copy->transform()->SetParent(nullptr, true);
+  copy->transform()->SetPosition(Vector3(2 * pos.x, -2 * pos.y, 0));
+  copy->transform()->SetEulerAngles(Vector3(0, 180, 0));
+  // The collider covers the piece's cell (the tabs overlap the neighbours' cells).
+  auto collider = copy->AddComponent<engine::BoxCollider2D>();
+  collider->size = Vector2(PieceShapeGenerator::kCellSize, PieceShapeGenerator::kCellSize);
+  collider->offset = PieceShapeGenerator::CellCentre();
+  copy->AddComponent<PuzzleController>();
+  return copy;
+}
+
+void PuzzleGenerator::InitPiece(const Ref<engine::GameObject>& piece, Vector2 pos) {
+  engine::Transform* t = piece->transform();
+  const Vector3 s = transform()->localScale();
+  const float X = size.x, Y = size.y;
+  t->SetParent(nullptr, true);
+  t->SetLocalScale(Vector3(s.x * GameConfig::NEW_PUZZLE_DEFAULT_SCALE_INIT * (1.0f / (X * 0.2f)),
+                           s.y * GameConfig::NEW_PUZZLE_DEFAULT_SCALE_INIT * (1.0f / (Y * 0.2f)),
+                           s.z));
+  t->SetPosition(PiecePosition(Vector3(pos.x, pos.y, 0)));
+  if (auto r = piece->GetComponent<engine::MeshRenderer>()) {
+    engine::MaterialPtr m = engine::CopyMaterial(main->scatteredPieces);
+    m->mainTexture = image;
+    const float sx = 1.0f / (X * 0.2f), sy = 1.0f / (Y * 0.2f);
+    m->mainTextureScale = Vector2(sx, sy);
+    m->mainTextureOffset = Vector2((pos.x - 1) * sx * 0.2f, sy * (-0.2f) * ((pos.y - 1) + (5 - Y)));
+    if (r->materials.empty()) r->materials.push_back(m);
+    else r->materials[0] = m;
+  }
+  piece->layer = kPieceLayer;
+}
+
+void PuzzleGenerator::CentreBoardMap() {
+  // The grid lines are drawn about the board map's centre: put it on the centre of this board's
+  // cells (a cell's centre lies off its piece's pivot, by the amount that lets a quarter turn
+  // keep the piece in place).
+  if (!lineBoard || size.x < 1 || size.y < 1) return;
+  const float r = CommonUltilities::GetPuzzleRatio(static_cast<int>(size.x));
+  const Vector3 pivotOffset(
+      (GameConfig::TRANSLATE_X_NOT_IN_SCROLL + GameConfig::TRANSLATE_Y_NOT_IN_SCROLL) / 2 * r,
+      -(GameConfig::TRANSLATE_Y_NOT_IN_SCROLL - GameConfig::TRANSLATE_X_NOT_IN_SCROLL) / 2 * r, 0);
+  Vector3 first = PiecePosition(Vector3(1, 1, 0));
+  Vector3 last = PiecePosition(Vector3(size.x, size.y, 0));
+  Vector3 centre = (first + last) * 0.5f + pivotOffset;
+  Vector3 p = lineBoard->position();
+  lineBoard->SetPosition(Vector3(centre.x, centre.y, p.z));
+}
+
+void PuzzleGenerator::SetLinesHorizontal() {
+  if (topLeftPiece.size() != 2) return;
+  if (!SizeIsBuildable() || !lineBoard || !main) return;
+  const float a = static_cast<float>(topLeftPiece[1] - '0');
+  const float b = static_cast<float>(topLeftPiece[0] - '0');
+  const float X = size.x, Y = size.y;
+  if (linesH) engine::Destroy(linesH);
+  linesH = engine::CreatePrimitive(engine::PrimitiveType::Cube, "lines-horizontal");
+  linesH->transform()->SetParent(lineBoard.get(), false);
+  auto renderer = linesH->GetComponent<engine::MeshRenderer>();
+  engine::MaterialPtr m = engine::CopyMaterial(main->linesHorizontal);
+  renderer->materials = {m};
+  engine::Transform* t = linesH->transform();
+  t->SetLocalScale(Vector3(-1, (-1 / Y) * (Y - 1), 0.0001f));
+  t->SetRotation(transform()->rotation());
+  t->SetLocalPosition(Vector3(0, 0, -1));
+  m->mainTextureScale = Vector2(X * -0.2f, (Y - 1) * -0.2f);
+  m->mainTextureOffset = Vector2((a - 1) * 0.2f - (5 - X) * 0.2f, 0.005f - (b - 1) * 0.2f);
+  linesH->SetActive(true);
+  auto group = linesH->AddComponent<engine::SortingGroup>();
+  group->sortingOrder = 0;
+  group->SetSortingLayerName("BoardMap");
+}
+
+void PuzzleGenerator::SetLinesVertical() {
+  if (topLeftPiece.size() != 2) return;
+  if (!SizeIsBuildable() || !lineBoard || !main) return;
+  const float a = static_cast<float>(topLeftPiece[1] - '0');
+  const float b = static_cast<float>(topLeftPiece[0] - '0');
+  const float X = size.x, Y = size.y;
+  if (linesV) engine::Destroy(linesV);
+  linesV = engine::CreatePrimitive(engine::PrimitiveType::Cube, "lines-vertical");
+  linesV->transform()->SetParent(lineBoard.get(), false);
+  auto renderer = linesV->GetComponent<engine::MeshRenderer>();
+  engine::MaterialPtr m = engine::CopyMaterial(main->linesVertical);
+  renderer->materials = {m};
+  engine::Transform* t = linesV->transform();
+  t->SetLocalScale(Vector3((-1 / X) * (X - 1), -1, 0.0001f));
+  t->SetRotation(transform()->rotation());
+  t->SetLocalPosition(Vector3(0, 0, -1));
+  m->mainTextureScale = Vector2((X - 1) * -0.2f, Y * -0.2f);
+  m->mainTextureOffset = Vector2((a - 1) * 0.2f - (5 - X + 1) * 0.2f, 0 - (b - 1) * 0.2f);
+  linesV->SetActive(true);
+  auto group = linesV->AddComponent<engine::SortingGroup>();
+  group->sortingOrder = 0;
+  group->SetSortingLayerName("BoardMap");
+}
+
+void PuzzleGenerator::SetPieces() {
+  if (topLeftPiece.size() != 2 || !SizeIsBuildable()) return;
+  auto gm = GameManager::Instance();
+  if (!gm || !gm->playerController || !gm->playerController->boardPuzzle || !contentPuzzleScroll ||
+      !firstScrollInit) {
+    engine::Debug::LogError("[board.scene-incomplete] the board node, the tray or its start "
+                            "marker is missing; no pieces are built");
+    return;
+  }
+  engine::Transform* board = gm->playerController->boardPuzzle.get();
+  const int a = topLeftPiece[1] - '0';
+  const int b = topLeftPiece[0] - '0';
+  const Vector3 start = firstScrollInit->localPosition();
+  const int X = static_cast<int>(size.x), Y = static_cast<int>(size.y);
+  boardMatrix.assign(X, std::vector<Ref<PuzzleController>>(Y));
+  float t = start.x;
+  int k = 0;
+  int tr = b;
+  for (int py = 1; py <= Y; ++py) {
+    int tc = a;
+    for (int px = 1; px <= X; ++px) {
+      const Vector2 pos(static_cast<float>(px), static_cast<float>(py));
+      const std::string type = GetType(pos);
+      Ref<engine::GameObject> copy = CreateNewPiece(Vector2(tc, tr), pos, type);
+      if (copy) {
+        InitPiece(copy, pos);
+        pieces.push_back(copy);
+        defaultPieces.push_back(copy);
+        engine::Transform* node = copy->transform();
+        node->SetParent(board, true);
+        const Vector3 p = node->localPosition();
+        auto pc = copy->GetComponent<PuzzleController>();
+        pc->idPositionX = px - 1;
+        pc->idPositionY = py - 1;
+        pc->currentIndex = k;
+        pc->rightPos = Vector3(p.x, p.y, -1);
+        node->SetParent(contentPuzzleScroll.get(), true);
+        node->SetLocalPosition(Vector3(t, start.y, start.z));
+        node->SetLocalScale(Vector3(GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL,
+                                    GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL, 1));
+        pc->targetPos = Vector3(t, start.y, start.z);
+        pc->currentIndex = k;
+        pc->ResetToTargetPos();
+        pc->isInScroll = true;
+        if (type != "C") {
+          pc->isCorner = true;
+          ++totalCorner;
+          ++totalCornerNotInPos;
+        }
+        puzzlePosition.push_back(node->localPosition());
+        if (k > 0) pc->connectedNeighbor = pieces[k - 1];
+        boardMatrix[px - 1][py - 1] = pc;
+        t += kTraySlotSpacing;
+        ++k;
+      } else {
+        // A missing variant leaves a hole rather than a broken board; say which one.
+        engine::Debug::LogError("[board.template-missing] no template " +
+                                std::to_string(tr) + std::to_string(tc) + type);
+      }
+      tc = tc == 5 ? 1 : tc + 1;
+    }
+    tr = tr == 5 ? 1 : tr + 1;
+  }
+  if (pieces.size() >= 2)
+    width = pieces[0]->transform()->localPosition().x - pieces[1]->transform()->localPosition().x;
+  SizeTrayContent();
+  RandomListPuzzle();
+}
+
+void PuzzleGenerator::SizeTrayContent() {
+  if (auto* rect = dynamic_cast<engine::RectTransform*>(contentPuzzleScroll.get()))
+    rect->SetSizeDelta(Vector2(GetContentWidth(), 0));
+}
+
+float PuzzleGenerator::GetContentWidth() const {
+  const int count = isShowingCorner ? totalCorner
+                                    : (contentPuzzleScroll ? contentPuzzleScroll->childCount() : 0);
+  return std::fabs(width) * static_cast<float>(count);
+}
+
+void PuzzleGenerator::RandomListPuzzle() {
+  CommonUltilities::Shuffle(pieces);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    engine::Transform* node = pieces[i]->transform();
+    auto pc = pieces[i]->GetComponent<PuzzleController>();
+    node->SetLocalPosition(puzzlePosition[i]);
+    pc->targetPos = puzzlePosition[i];
+    pc->currentIndex = static_cast<int>(i);
+    pc->ResetToTargetPos();
+    pc->isInScroll = true;
+    node->SetSiblingIndex(static_cast<int>(i));
+    if (isRotatingMode && !ResumingSlot()) {
+      const int n = engine::Random::Range(0, 4);
+      for (int j = 0; j < n; ++j) pc->RotateInScrollOneTime();
+      pc->SetTotalRotate();
+    }
+  }
+}

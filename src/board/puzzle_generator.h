@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/puzzle_main.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/transform.h"
+#include "platform/render/texture.h"
+
+class PuzzleController;
+
+// The game scene's board builder and the owner of the piece lists. On the first frame it reads
+// the hand-off, draws the grid lines, makes one piece per cell from the templates, paints the
+// picture on each, records each home, and lays the shuffled pieces into the tray.
+class PuzzleGenerator : public engine::Component {
+ public:
+  engine::TexturePtr image;
+  engine::Vector2 size{5, 5};
+  std::string topLeftPiece = "11";
+  engine::Ref<PuzzleMain> main;
+  engine::Ref<engine::Transform> firstScrollInit;
+  engine::Ref<engine::Transform> contentPuzzleScroll;
+  engine::Ref<engine::Transform> lineBoard;
+  engine::Ref<engine::GameObject> linesH;
+  engine::Ref<engine::GameObject> linesV;
+  std::vector<engine::Vector3> puzzlePosition;
+  std::vector<engine::Ref<engine::GameObject>> pieces;
+  std::vector<engine::Ref<engine::GameObject>> defaultPieces;
+  std::vector<std::vector<engine::Ref<PuzzleController>>> boardMatrix;  // [column][row]
+  float width = 0;
+  int totalCorner = 0;
+  int totalCornerNotInPos = 0;
+  int outScrollPuzzle = 0;
+  bool isShowingCorner = false;
+  std::string contentLink;
+  int slotIndex = -1;
+  bool isLoad = false;
+  bool isIncompletedMode = false;
+  bool isRotatingMode = false;
+
+  // Largest board the game builds; bigger hand-offs are refused like boards under 2.
+  static constexpr int kMaxPiecesPerSide = 20;
+
+  void Start() override;
+
+  // Variant code of a 1-based cell: "TL", "T", "TR", "L", "C", "R", "BL", "B", "BR".
+  std::string GetType(engine::Vector2 pos) const;
+  // World position of the home of cell (pos.x, pos.y), 1-based; pos.z is ignored.
+  engine::Vector3 PiecePosition(engine::Vector3 pos) const;
+  engine::Ref<engine::GameObject> CreateNewPiece(engine::Vector2 piece, engine::Vector2 pos,
+                                                 const std::string& pType);
+  void InitPiece(const engine::Ref<engine::GameObject>& piece, engine::Vector2 pos);
+  void SetLinesHorizontal();
+  void SetLinesVertical();
+  void SetLines() {
+    SetLinesHorizontal();
+    SetLinesVertical();
+  }
+  void SetPieces();
+  void RandomListPuzzle();
+  float GetRatio() const { return 4.454149f; }
+  float GetContentWidth() const;
+
+  // Builds the board from the hand-off (or the defaults), as on the first frame.
+  void Generate();
+
+ private:
+  bool ResumingSlot() const;
+  bool SizeIsBuildable() const;
+  void CentreBoardMap();
+  void SizeTrayContent();
+  bool handOffSaysNewGame_ = false;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/transform.h"
+
+namespace engine {
+class BoxCollider2D;
+}
+
+// One piece's state: its home cell, its home and tray positions, and where it is now (tray,
+// loose on the board, in a group, or home; the flags and the parent agree).
+class PuzzleController : public engine::Component {
+ public:
+  enum class MergeDirection : int32_t { LEFT = 0, RIGHT = 1, TOP = 2, BOTTOM = 3, NONE = 4 };
+
+  int idPositionX = 0;
+  int idPositionY = 0;
+  engine::Ref<engine::BoxCollider2D> collider2D;
+  engine::Ref<engine::Transform> puzzleTransform;
+  engine::Ref<engine::GameObject> connectedNeighbor;
+  int currentIndex = 0;
+  int totalChild = 0;
+  int totalRotate = 0;
+  float currentPositionX = 0;
+  float currentPositionY = 0;
+  float movingSpeed = 800;
+  bool isHeld = false;
+  bool isInScroll = false;
+  bool isInRightPos = false;
+  bool isMerged = false;
+  bool isCorner = false;
+  engine::Vector3 targetPos{0, 0, 0};
+  engine::Vector3 rightPos{0, 0, 0};
+  MergeDirection mergeDir = MergeDirection::NONE;
+  float timer = 0;
+
+  void Awake() override;
+
+  void OnInit(int _positionX, int _positionY, int _index, engine::Vector2 _rightPos);
+  void SetScalePuzzle(float _scaleRatio);
+  void SetScaleDefault();
+  void SetScaleNewDefault();
+  void SetIsCorner(bool _isCorner) { isCorner = _isCorner; }
+
+  engine::Ref<engine::GameObject> GetNeighbor() const { return connectedNeighbor; }
+  engine::Vector2 GetRightPos() const { return {rightPos.x, rightPos.y}; }
+  int GetCurrentIndex() const { return currentIndex; }
+  int GetIDPositionX() const { return idPositionX; }
+  int GetIDPositionY() const { return idPositionY; }
+  bool GetIsRightPos() const { return isInRightPos; }
+  bool GetIsMerge() const { return isMerged; }
+  bool GetIsCorner() const { return isCorner; }
+  bool GetIsInScroll() const { return isInScroll; }
+
+  // Puts the piece into its tray slot (re-applying its quarter turns in rotation mode).
+  void ResetToTargetPos();
+  void SetNewTargetPosInScroll(engine::Vector3 _targetPos, int _index);
+  void SetIsInParent(bool _isInScroll) { isInScroll = _isInScroll; }
+  void SetConnectedNeighbor(engine::Ref<engine::GameObject> _neighbor) {
+    connectedNeighbor = std::move(_neighbor);
+  }
+  void RotateInScroll();
+  // One quarter turn in the tray, whatever the mode.
+  void RotateInScrollOneTime();
+  void SetTotalRotate();
+  void ResetRotateTransform();
+
+  // The node that moves: puzzleTransform, or the own node before the creation step ran.
+  engine::Transform* node() const;
+  static bool IsRotatingMode();
+};

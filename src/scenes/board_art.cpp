@@ -1,0 +1,115 @@
+#include "scenes/board_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace board_art {
+
+namespace {
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Smooth value noise in [0, 1] on a lattice of `cell` pixels, wrapping at the texture size.
+struct ValueNoise {
+  int cells;
+  std::vector<float> lattice;
+  ValueNoise(int c, std::mt19937& rng) : cells(c), lattice(c * c) {
+    std::uniform_real_distribution<float> d(0, 1);
+    for (float& v : lattice) v = d(rng);
+  }
+  float At(float u, float v) const {
+    float x = u * cells, y = v * cells;
+    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - x0, fy = y - y0;
+    auto L = [&](int i, int j) { return lattice[((j % cells + cells) % cells) * cells + ((i % cells + cells) % cells)]; };
+    auto s = [](float t) { return t * t * (3 - 2 * t); };
+    float a = L(x0, y0) + (L(x0 + 1, y0) - L(x0, y0)) * s(fx);
+    float b = L(x0, y0 + 1) + (L(x0 + 1, y0 + 1) - L(x0, y0 + 1)) * s(fx);
+    return a + (b - a) * s(fy);
+  }
+};
+
+}  // namespace
+
+engine::TexturePtr GridLines(bool horizontal) {
+  const int size = 640, cell = size / 5;
+  std::vector<uint8_t> px(size * size * 4, 0);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      int along = horizontal ? y : x;
+      float d = std::fabs(static_cast<float>(along % cell) + 0.5f - cell / 2.0f);
+      float a = std::clamp(2.0f - d, 0.0f, 1.0f);  // a 3-pixel line with soft edges
+      uint8_t* p = &px[(y * size + x) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = ToByte(a * 0.45f);
+    }
+  auto t = engine::Texture::FromRGBA(size, size, std::move(px));
+  t->wrap = engine::TextureWrap::Repeat;
+  t->name = horizontal ? "lines-horizontal" : "lines-vertical";
+  return t;
+}
+
+engine::TexturePtr Felt(int w, int h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  ValueNoise coarse(6, rng), mid(24, rng), fine(96, rng);
+  std::normal_distribution<float> grain(0, 0.012f);
+  std::vector<uint8_t> px(w * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float u = static_cast<float>(x) / w, v = static_cast<float>(y) / h;
+      float n = 0.55f * coarse.At(u, v) + 0.3f * mid.At(u, v) + 0.15f * fine.At(u, v);
+      float vignette = 1.0f - 0.35f * ((u - 0.5f) * (u - 0.5f) + (v - 0.45f) * (v - 0.45f));
+      float k = (0.82f + 0.3f * n) * vignette + grain(rng);
+      uint8_t* p = &px[(y * w + x) * 4];
+      p[0] = ToByte(0.36f * k);
+      p[1] = ToByte(0.27f * k);
+      p[2] = ToByte(0.21f * k);
+      p[3] = 255;
+    }
+  auto t = engine::Texture::FromRGBA(w, h, std::move(px));
+  t->name = "felt";
+  return t;
+}
+
+engine::TexturePtr RoundedTopStrip(int w, int h, int radius) {
+  std::vector<uint8_t> px(w * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float a = 1.0f;
+      // Rows run from the top: round the two top corners.
+      float cx = x < radius ? radius - 0.5f : (x >= w - radius ? w - radius - 0.5f : x);
+      float cy = y < radius ? radius - 0.5f : y;
+      if (y < radius && (x < radius || x >= w - radius)) {
+        float d = std::hypot(x - cx, y - cy);
+        a = std::clamp(radius - d, 0.0f, 1.0f);
+      }
+      // A light top edge.
+      float edge = y < 3 ? 1.25f : 1.0f;
+      uint8_t* p = &px[(y * w + x) * 4];
+      p[0] = p[1] = p[2] = ToByte(edge * 0.8f);
+      p[3] = ToByte(a);
+    }
+  auto t = engine::Texture::FromRGBA(w, h, std::move(px));
+  t->name = "tray-strip";
+  return t;
+}
+
+engine::TexturePtr BoardPlate() {
+  const int s = 256;
+  std::vector<uint8_t> px(s * s * 4);
+  for (int y = 0; y < s; ++y)
+    for (int x = 0; x < s; ++x) {
+      int edge = std::min(std::min(x, y), std::min(s - 1 - x, s - 1 - y));
+      float border = edge < 2 ? 0.55f : 0.0f;
+      uint8_t* p = &px[(y * s + x) * 4];
+      p[0] = p[1] = p[2] = edge < 2 ? 255 : 0;
+      p[3] = ToByte(edge < 2 ? border : 0.22f);
+    }
+  auto t = engine::Texture::FromRGBA(s, s, std::move(px));
+  t->name = "board-plate";
+  t->mipmaps = false;
+  return t;
+}
+
+}  // namespace board_art

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/render/texture.h"
+
+// Textures the game draws itself: grid lines, backgrounds, the tray strip.
+namespace board_art {
+
+// Horizontal (or vertical) lines through the middle of each fifth of the texture, so the
+// board's texture scale and offset put one line on every inner cell boundary.
+engine::TexturePtr GridLines(bool horizontal);
+// A soft, warm felt for behind the board (seeded noise, no flat colour).
+engine::TexturePtr Felt(int width, int height, uint32_t seed);
+// A rounded-top strip for the tray: white, shaded by the image colour.
+engine::TexturePtr RoundedTopStrip(int width, int height, int radius);
+// A faint plate that marks the board area.
+engine::TexturePtr BoardPlate();
+
+}  // namespace board_art

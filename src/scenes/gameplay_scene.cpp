@@ -1,0 +1,206 @@
+#include <cstdlib>
+
+#include "board/pass_information.h"
+#include "board/puzzle_generator.h"
+#include "board/puzzle_main.h"
+#include "controls/camera_control.h"
+#include "controls/player_controller.h"
+#include "game/game_manager.h"
+#include "platform/core/debug.h"
+#include "platform/core/engine.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/layer_mask.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/primitive.h"
+#include "platform/render/sorting_layers.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_mask_2d.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
+#include "scenes/board_art.h"
+#include "scenes/piece_templates.h"
+#include "scenes/rect_collider_fit.h"
+#include "scenes/scene_geometry.h"
+#include "scenes/scene_setup.h"
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+namespace geo = scene_geometry;
+
+namespace {
+
+engine::MaterialPtr Unlit(engine::TexturePtr tex, Vector4 color = {1, 1, 1, 1}) {
+  auto m = std::make_shared<engine::Material>();
+  m->shader = "Unlit";
+  m->mainTexture = std::move(tex);
+  m->color = color;
+  return m;
+}
+
+Ref<GameObject> Quad(const std::string& name, engine::Transform* parent, engine::MaterialPtr m,
+                     const std::string& sortingLayer, int order) {
+  auto q = engine::CreatePrimitive(engine::PrimitiveType::Quad, name);
+  q->transform()->SetParent(parent, false);
+  auto r = q->GetComponent<engine::MeshRenderer>();
+  r->materials = {std::move(m)};
+  r->SetSortingLayerName(sortingLayer);
+  r->sortingOrder = order;
+  return q;
+}
+
+Ref<GameObject> UiNode(const std::string& name, engine::Transform* parent, Vector2 anchorMin,
+                       Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
+  auto go = engine::CreateUIObject(name, parent);
+  auto* rt = static_cast<engine::RectTransform*>(go->transform());
+  rt->SetAnchorMin(anchorMin);
+  rt->SetAnchorMax(anchorMax);
+  rt->SetPivot(pivot);
+  rt->SetAnchoredPosition(position);
+  rt->SetSizeDelta(size);
+  return go;
+}
+
+struct Tray {
+  Ref<engine::ScrollRect> scroll;
+  Ref<engine::Transform> content;
+  Ref<engine::Transform> firstSlot;
+};
+
+Tray BuildTray(engine::Transform* canvas) {
+  Tray tray;
+  auto strip = UiNode("PuzzleScroll", canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, geo::kTrayBottom},
+                      {0, geo::kTrayHeight});
+  auto image = strip->AddComponent<engine::Image>();
+  auto stripTex = board_art::RoundedTopStrip(256, 128, 40);
+  auto sprite = engine::Sprite::FromTexture(stripTex);
+  sprite->borderL = sprite->borderR = 48;
+  sprite->borderT = 48;
+  sprite->borderB = 8;
+  image->sprite = sprite;
+  image->type = engine::Image::Type::Sliced;
+  image->color = Vector4(0.09f, 0.08f, 0.08f, 0.78f);
+  strip->layer = engine::LayerMask::NameToLayer("PuzzleScroll");
+  strip->AddComponent<engine::BoxCollider2D>();
+  strip->AddComponent<RectColliderFit>();
+
+  auto viewport = UiNode("Viewport", strip->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
+                         {-24, -16});
+  viewport->AddComponent<engine::RectMask2D>();
+  auto content = UiNode("Content", viewport->transform(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+
+  auto scroll = strip->AddComponent<engine::ScrollRect>();
+  scroll->content = engine::RefTo(static_cast<engine::RectTransform*>(content->transform()));
+  scroll->viewport = engine::RefTo(static_cast<engine::RectTransform*>(viewport->transform()));
+  scroll->horizontal = true;
+  scroll->vertical = false;
+
+  // The first slot's marker lies beside the content (the content's children are the pieces only)
+  // and is read for its local position in the content's frame.
+  auto first = GameObject::Create("FirstScrollInit");
+  first->transform()->SetParent(strip->transform(), false);
+  first->transform()->SetLocalPosition(geo::FirstSlotPosition());
+
+  tray.scroll = scroll;
+  tray.content = engine::RefTo(content->transform());
+  tray.firstSlot = engine::RefTo(first->transform());
+  return tray;
+}
+
+void BuildGameplay() {
+  // Camera with the felt behind everything; it follows the camera so it never runs out.
+  auto camGo = GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  camGo->transform()->SetPosition(geo::kCameraStart);
+  auto cam = camGo->AddComponent<engine::Camera>();
+  cam->orthographicSize = 5.0f;
+  cam->backgroundColor = Vector4(0.2f, 0.16f, 0.13f, 1);
+  auto felt = Quad("Background", camGo->transform(), Unlit(board_art::Felt(512, 1024, 7)),
+                   "Background", 0);
+  felt->transform()->SetLocalPosition({0, 0, 20});
+  felt->transform()->SetLocalScale({14, 28, 1});
+
+  auto managerGo = GameObject::Create("GameManager");
+  auto gm = managerGo->AddComponent<GameManager>();
+  auto player = managerGo->AddComponent<PlayerController>();
+  auto cameraControl = managerGo->AddComponent<CameraControl>();
+  cameraControl->camera_GameObject = camGo;
+
+  auto board = GameObject::Create("BoardPuzzle");
+
+  // The board map: grid lines and a faint plate, centred on the cells when the board is built.
+  auto lineBoard = GameObject::Create("LineBoard");
+  lineBoard->transform()->SetLocalScale({geo::kBoardExtent, geo::kBoardExtent, 1});
+  lineBoard->transform()->SetPosition(geo::kBoardCentre);
+  auto plate = Quad("BoardPlate", lineBoard->transform(), Unlit(board_art::BoardPlate()),
+                    "BoardMap", -1);
+  plate->transform()->SetLocalScale({1.02f, 1.02f, 1});
+  plate->transform()->SetLocalPosition({0, 0, 0.5f});
+
+  auto mainGo = GameObject::Create("PuzzleMain");
+  auto puzzleMain = mainGo->AddComponent<PuzzleMain>();
+  auto jigsaw = GameObject::Create("Jigsaw");
+  jigsaw->transform()->SetParent(mainGo->transform(), false);
+  jigsaw->SetActive(false);  // templates are copied, never drawn
+  auto face = std::make_shared<engine::Material>();
+  face->shader = "Piece";
+  face->name = "scattered-pieces";
+  auto rim = Unlit(nullptr, Vector4(1.0f, 0.97f, 0.9f, 0.55f));
+  rim->name = "piece-rim";
+  BuildPieceTemplates(jigsaw->transform(), face, rim);
+  puzzleMain->jigsaw = engine::RefTo(jigsaw->transform());
+  puzzleMain->scatteredPieces = face;
+  puzzleMain->linesHorizontal = Unlit(board_art::GridLines(true));
+  puzzleMain->linesVertical = Unlit(board_art::GridLines(false));
+
+  auto canvasGo = engine::CreateUIObject("Canvas", nullptr);
+  auto canvas = canvasGo->AddComponent<engine::Canvas>();
+  canvas->SetSortingLayerName("UI");
+  auto scaler = canvasGo->AddComponent<engine::CanvasScaler>();
+  scaler->referenceResolution = Vector2(1080, geo::kCanvasHeight);
+  scaler->matchWidthOrHeight = 1.0f;  // canvas height fixed: the tray keeps its world scale
+  Tray tray = BuildTray(canvasGo->transform());
+
+  auto genGo = GameObject::Create("PuzzleGenerator");
+  genGo->transform()->SetPosition(geo::GeneratorPosition());
+  genGo->transform()->SetLocalEulerAngles({0, 180, 0});
+  auto generator = genGo->AddComponent<PuzzleGenerator>();
+  generator->image = LoadDefaultPicture();
+  generator->main = puzzleMain;
+  generator->lineBoard = engine::RefTo(lineBoard->transform());
+  generator->firstScrollInit = tray.firstSlot;
+  generator->contentPuzzleScroll = tray.content;
+
+  gm->puzzleManager = generator;
+  gm->playerController = player;
+  gm->cameraControl = cameraControl;
+  player->boardPuzzle = engine::RefTo(board->transform());
+  player->puzzleScroll = tray.scroll;
+  player->puzzleScrollContent = tray.content;
+}
+
+}  // namespace
+
+engine::TexturePtr LoadDefaultPicture() {
+  const std::string path = engine::Application::assetsPath + "/pictures/default.png";
+  std::string error;
+  auto tex = engine::Texture::LoadFromFile(path, &error);
+  if (!tex) {
+    engine::Debug::LogError("[board.default-picture] cannot use the default picture " + path +
+                            ": " + error);
+    return nullptr;
+  }
+  tex->name = "default";
+  return tex;
+}
+
+void RegisterScenes() {
+  engine::SortingLayers::SetDrawOrder({"Background", "BoardMap", "Default", "Pieces", "UI"});
+  engine::SceneManager::RegisterScene("Gameplay", BuildGameplay);
+}

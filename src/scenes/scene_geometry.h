@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/core/math.h"
+
+// Where the game scene's nodes sit (docs/scene-geometry.md explains how these fit together).
+namespace scene_geometry {
+
+// The board's reference extent: a board is this many world units wide at generator scale 1.
+constexpr float kBoardExtent = 4.454149f;
+// Camera start, inside the pan limits (x -12..-7, y -0.6..2).
+inline const engine::Vector3 kCameraStart{-9.5f, 0.7f, -10.0f};
+// Centre of the board's cells at the default zoom: the upper 60 % of the screen is the board,
+// the lower 40 % the tray and the toolbar.
+inline const engine::Vector3 kBoardCentre{-9.5f, 2.6f, 0.0f};
+// Canvas units (1080 x 2400 reference, matched on height).
+constexpr float kCanvasHeight = 2400.0f;
+constexpr float kTrayBottom = 180.0f;
+constexpr float kTrayHeight = 340.0f;
+constexpr float kTraySlot = 200.0f;
+// Piece scale in the tray (and on the board at 6 per side, 42.5 x r).
+constexpr float kTrayPieceScale = 5376.0f;
+
+// The generator node's position: chosen so that the centre of the cells lands on kBoardCentre
+// (the cell centre sits 0.697 cells right of and 0.521 cells below a piece's pivot; see the doc).
+engine::Vector3 GeneratorPosition();
+// Position, in the tray content, of the first slot's piece pivot: its cell centred in the slot.
+engine::Vector3 FirstSlotPosition();
+
+}  // namespace scene_geometry

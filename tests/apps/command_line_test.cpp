@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "puzzle/input_script.h"
+#include "puzzle/options.h"
+
+TEST(CommandLine, ParsesTheOptions) {
+  std::string err;
+  auto o = ParseOptions({"--headless", "--screen", "720x1600", "--frames", "30", "--seed", "9",
+                         "--rows", "12", "--rotate", "--dump-state", "d.json", "--screenshot",
+                         "s.png", "--data-dir", "/tmp/x", "--input", "in.txt"},
+                        &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->screenWidth, 720);
+  EXPECT_EQ(o->screenHeight, 1600);
+  EXPECT_EQ(o->frames, 30);
+  EXPECT_EQ(o->seed, 9u);
+  EXPECT_EQ(o->rows, 12);
+  EXPECT_TRUE(o->rotate);
+  EXPECT_EQ(o->dumpState, "d.json");
+  EXPECT_EQ(o->inputScript, "in.txt");
+}
+
+TEST(CommandLine, RefusesWrongArguments) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frames"},        {"--frames", "-1"},  {"--frames", "ten"},  {"--rows", "1"},
+      {"--rows", "21"},    {"--screen", "100"}, {"--screen", "0x50"}, {"--rotate"},
+      {"--bogus"},         {"--seed", "x"},     {"--dump-state"},     {"--rows", "--headless"},
+  };
+  for (const auto& args : bad) {
+    std::string err;
+    EXPECT_FALSE(ParseOptions(args, &err)) << args[0];
+    EXPECT_FALSE(err.empty());
+  }
+}
+
+TEST(InputScript, ParsesEveryEventKind) {
+  std::vector<ScriptEvent> ev;
+  std::string err;
+  ASSERT_TRUE(ParseInputScript("# a comment\n"
+                               "3 down 0 540 300.5\n"
+                               "4 move 0 541 320   # trailing comment\n"
+                               "\n"
+                               "5 up 0\n"
+                               "6 tap MoveInPuzzle\n"
+                               "7 dump out.json\n"
+                               "7 screenshot out.png\n"
+                               "9 quit\n",
+                               ev, &err))
+      << err;
+  ASSERT_EQ(ev.size(), 7u);
+  EXPECT_EQ(ev[0].kind, ScriptEvent::Kind::Down);
+  EXPECT_EQ(ev[0].frame, 3);
+  EXPECT_FLOAT_EQ(ev[0].y, 300.5f);
+  EXPECT_EQ(ev[3].kind, ScriptEvent::Kind::Tap);
+  EXPECT_EQ(ev[3].text, "MoveInPuzzle");
+  EXPECT_EQ(ev[6].kind, ScriptEvent::Kind::Quit);
+  auto byFrame = ByFrame(ev);
+  EXPECT_EQ(byFrame.count(7), 2u);
+}
+
+TEST(InputScript, NamesTheMalformedLine) {
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"1 down 0 5\n", "line 1"},          {"x down 0 1 2\n", "line 1"},
+      {"1 up\n", "line 1"},                {"ok\n", "line 1"},
+      {"1 down 0 1 2\n2 jump\n", "line 2"}, {"1 down 12 1 2\n", "line 1"},
+      {"1 tap\n", "line 1"},               {"-1 quit\n", "line 1"},
+      {"1 move 0 nan 2\n", "line 1"},
+  };
+  for (const auto& [text, where] : bad) {
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    EXPECT_FALSE(ParseInputScript(text, ev, &err)) << text;
+    EXPECT_NE(err.find(where), std::string::npos) << err;
+  }
+}

@@ -1,0 +1,106 @@
+// Runs the game executable as a player's tools would and checks what it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+  int code = -1;
+  std::string out;
+};
+
+Run Puzzle(const std::string& args) {
+  const std::string log = fs::temp_directory_path() / ("puzzle-cli-" + std::to_string(::getpid()) + ".log");
+  const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
+                          PUZZLE_BINARY + " " + args + " >" + log + " 2>&1";
+  Run r;
+  int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(log);
+  r.out.assign(std::istreambuf_iterator<char>(in), {});
+  fs::remove(log);
+  return r;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("puzzle-cli-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Common() const { return "--headless --data-dir " + Path("data") + " "; }
+  fs::path dir_;
+};
+
+nlohmann::json ReadJson(const std::string& path) {
+  std::ifstream in(path);
+  return nlohmann::json::parse(in);
+}
+
+}  // namespace
+
+TEST_F(Cli, DumpAndScreenshotOfABoard) {
+  Run r = Puzzle(Common() + "--rows 6 --frames 3 --dump-state " + Path("d.json") +
+                 " --screenshot " + Path("s.png"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto d = ReadJson(Path("d.json"));
+  EXPECT_EQ(d["scene"], "Gameplay");
+  EXPECT_EQ(d["frame"], 3);
+  EXPECT_EQ(d["screen"], nlohmann::json::array({1080, 2400}));
+  EXPECT_EQ(d["pieces"].size(), 36u);
+  EXPECT_EQ(d["board"]["trayOrder"].size(), 36u);
+  EXPECT_EQ(d["board"]["totalCorner"], 20);
+  EXPECT_FLOAT_EQ(d["board"]["trayWidth"].get<float>(), 7200.0f);
+  EXPECT_EQ(d["pieces"][0]["place"], "tray");
+  EXPECT_EQ(d["pieces"][0]["parent"], "Content");
+  EXPECT_GT(fs::file_size(Path("s.png")), 10000u);
+  const std::string check = "python3 " PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py " +
+                            Path("d.json") + " board >/dev/null";
+  if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py"))
+    EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+TEST_F(Cli, ScriptedDumpsAndQuit) {
+  std::ofstream(Path("in.txt")) << "# two dumps\n2 dump " << Path("a.json") << "\n5 dump "
+                                << Path("b.json") << "\n7 quit\n";
+  Run r = Puzzle(Common() + "--rows 8 --rotate --frames 100 --input " + Path("in.txt") +
+                 " --dump-state " + Path("end.json"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(ReadJson(Path("a.json"))["frame"], 1);
+  EXPECT_EQ(ReadJson(Path("b.json"))["frame"], 4);
+  auto end = ReadJson(Path("end.json"));
+  EXPECT_EQ(end["frame"], 6);
+  EXPECT_TRUE(end["board"]["isRotatingMode"].get<bool>());
+}
+
+TEST_F(Cli, WrongInputStopsWithCodeTwo) {
+  std::ofstream(Path("bad.txt")) << "1 down 0 10 10\n2 wiggle 0\n";
+  Run r = Puzzle(Common() + "--input " + Path("bad.txt"));
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
+  EXPECT_EQ(Puzzle("--rows 50").code, 2);
+  EXPECT_EQ(Puzzle("--what").code, 2);
+  Run help = Puzzle("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--dump-state"), std::string::npos);
+}
+
+TEST_F(Cli, SeededRunsRepeat) {
+  ASSERT_EQ(Puzzle(Common() + "--rows 6 --seed 5 --frames 2 --dump-state " + Path("a.json")).code, 0);
+  ASSERT_EQ(Puzzle(Common() + "--rows 6 --seed 5 --frames 2 --dump-state " + Path("b.json")).code, 0);
+  ASSERT_EQ(Puzzle(Common() + "--rows 6 --seed 6 --frames 2 --dump-state " + Path("c.json")).code, 0);
+  EXPECT_EQ(ReadJson(Path("a.json"))["board"]["trayOrder"], ReadJson(Path("b.json"))["board"]["trayOrder"]);
+  EXPECT_NE(ReadJson(Path("a.json"))["board"]["trayOrder"], ReadJson(Path("c.json"))["board"]["trayOrder"]);
+}

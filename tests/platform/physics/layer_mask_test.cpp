@@ -1,0 +1,68 @@
+#include "platform/physics/layer_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/debug.h"
+
+namespace engine {
+namespace {
+
+TEST(LayerMask, BuiltInLayersReadBothWays) {
+  struct Case {
+    int layer;
+    const char* name;
+  } cases[] = {{0, "Default"},       {2, "Ignore Raycast"}, {5, "UI"},
+               {8, "PuzzleControl"}, {9, "PuzzleScroll"},   {10, "ExtensionPanel"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LayerMask::NameToLayer(c.name), c.layer) << c.name;
+    EXPECT_EQ(LayerMask::LayerToName(c.layer), c.name);
+  }
+  EXPECT_EQ(LayerMask::NameToLayer("puzzlecontrol"), -1);  // names are exact
+  EXPECT_EQ(LayerMask::NameToLayer(""), -1);
+  EXPECT_EQ(LayerMask::LayerToName(31), "");
+  EXPECT_EQ(LayerMask::LayerToName(32), "");
+  EXPECT_EQ(LayerMask::LayerToName(-1), "");
+}
+
+TEST(LayerMask, MasksCombineNamedLayersAndSkipUnknownOnesLoudlyOnce) {
+  std::vector<std::string> lines;
+  Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
+  EXPECT_EQ(LayerMask::GetMask("PuzzleControl"), 1 << 8);
+  EXPECT_EQ(LayerMask::GetMask("PuzzleControl", "PuzzleScroll", "UI"),
+            (1 << 8) | (1 << 9) | (1 << 5));
+  EXPECT_EQ(LayerMask::GetMask(std::string("Default"), "PuzzleControl"), 1 | (1 << 8));
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(LayerMask::GetMask("PuzzleControl", "NoSuchLayerForMasks"), 1 << 8);
+  EXPECT_EQ(LayerMask::GetMask("NoSuchLayerForMasks"), 0);
+  Debug::SetSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("[physics.layer-unknown]", 0), 0u) << lines[0];
+}
+
+TEST(LayerMask, RegisterNamesAFreeLayerOnlyOnce) {
+  std::vector<std::string> lines;
+  Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
+  ASSERT_TRUE(LayerMask::Register(30, "LayerMaskTestBoard"));
+  EXPECT_TRUE(LayerMask::Register(30, "LayerMaskTestBoard"));  // same pair again
+  EXPECT_EQ(LayerMask::NameToLayer("LayerMaskTestBoard"), 30);
+  EXPECT_EQ(LayerMask::GetMask("LayerMaskTestBoard"), static_cast<int>(1u << 30));
+  EXPECT_TRUE(lines.empty());
+
+  EXPECT_FALSE(LayerMask::Register(30, "LayerMaskTestOther"));  // layer taken
+  EXPECT_FALSE(LayerMask::Register(29, "LayerMaskTestBoard"));  // name taken
+  EXPECT_FALSE(LayerMask::Register(8, "Pieces"));               // built-in layer
+  EXPECT_FALSE(LayerMask::Register(32, "LayerMaskTestHigh"));
+  EXPECT_FALSE(LayerMask::Register(28, ""));
+  Debug::SetSink(nullptr);
+  EXPECT_EQ(LayerMask::LayerToName(30), "LayerMaskTestBoard");
+  EXPECT_EQ(LayerMask::LayerToName(29), "");
+  EXPECT_EQ(LayerMask::LayerToName(8), "PuzzleControl");
+  ASSERT_EQ(lines.size(), 5u);
+  for (const auto& l : lines) EXPECT_EQ(l.rfind("[physics.layer-taken]", 0), 0u) << l;
+}
+
+}  // namespace
+}  // namespace engine
