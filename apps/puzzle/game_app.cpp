@@ -44,7 +44,7 @@ std::string DefaultCacheDir() {
 
 bool ReadWhole(const std::string& path, std::string& out) {
   std::string err;
-  return engine::ReadFile(path, out, &err);
+  return engine::FileSystem::ReadFile(path, out, &err);
 }
 
 // Hands the chosen board to the game scene, as the menu does after a choice.
@@ -79,7 +79,7 @@ int RunGame(const Options& o) {
   engine::Application::persistentDataPath = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
   engine::Application::cachePath = DefaultCacheDir();
   std::string dirError;
-  if (!engine::EnsureDirectory(engine::Application::persistentDataPath, &dirError)) {
+  if (!engine::FileSystem::EnsureDirectory(engine::Application::persistentDataPath, &dirError)) {
     std::fprintf(stderr, "puzzle: cannot use the data folder %s: %s\n",
                  engine::Application::persistentDataPath.c_str(), dirError.c_str());
     return 1;

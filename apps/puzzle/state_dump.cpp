@@ -96,5 +96,5 @@ json BuildStateDump() {
 }
 
 bool WriteStateDump(const std::string& path, std::string* error) {
-  return engine::WriteFileAtomic(path, BuildStateDump().dump(1) + "\n", error);
+  return engine::FileSystem::WriteFileAtomic(path, BuildStateDump().dump(1) + "\n", error);
 }

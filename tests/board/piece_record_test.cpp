@@ -57,7 +57,7 @@ TEST_F(PieceRecordTest, ScalesAndAccessors) {
   StartGame(10);
   auto pc = Piece(2, 3);
   pc->SetScalePuzzle(0.6f);
-  EXPECT_EQ(pc->transform()->localScale(), Vector3(25.5f, 25.5f, 25.5f));
+  EXPECT_EQ(pc->transform()->localScale(), Vector3(42.5f * 0.6f));
   pc->SetScaleDefault();
   EXPECT_EQ(pc->transform()->localScale(), Vector3(8160, 8160, 1));
   pc->SetScaleNewDefault();

@@ -140,11 +140,11 @@ TEST_F(BoardTest, RotationModeTurnsFreshPiecesByQuarters) {
 TEST_F(BoardTest, BoardsThatCannotBeBuilt) {
   const std::vector<int> rows = {1, 21, 1000};
   for (int r : rows) {
+    TearDown();
     SetUp();
     StartGame(r);
     EXPECT_TRUE(board().pieces.empty()) << r;
     EXPECT_FALSE(board().linesH.alive()) << r;
-    TearDown();
   }
 }
 
@@ -152,11 +152,19 @@ TEST_F(BoardTest, UnknownTopLeftFallsBackAndMalformedBuildsNothing) {
   StartGame(6, false, "99");
   EXPECT_EQ(board().topLeftPiece, "11");
   EXPECT_EQ(board().pieces.size(), 36u);
+  // A name that is not two digits names no base either, so it falls back as well; a malformed
+  // name that reaches the builders makes them do nothing.
   TearDown();
   SetUp();
   StartGame(6, false, "123");
-  EXPECT_TRUE(board().pieces.empty());
-  EXPECT_FALSE(board().linesV.alive());
+  EXPECT_EQ(board().topLeftPiece, "11");
+  PuzzleGenerator& b = board();
+  b.topLeftPiece = "1";
+  auto lines = b.linesH;
+  b.SetPieces();
+  b.SetLinesHorizontal();
+  EXPECT_EQ(b.pieces.size(), 36u);
+  EXPECT_EQ(b.linesH, lines);
 }
 
 TEST_F(BoardTest, WithoutHandOffTheBoardIsFiveByFive) {

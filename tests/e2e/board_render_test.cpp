@@ -71,17 +71,36 @@ class BoardRenderTest : public GameSceneTest {
     const int y0 = shot.h - static_cast<int>(s0.y) + 3, y1 = shot.h - static_cast<int>(std::ceil(s1.y)) - 3;
     EXPECT_GT(x1 - x0, 100);
     EXPECT_GT(y1 - y0, 100);
+    // Compare the mean colour of blocks of a third of a cell: sampling noise and the thin rims
+    // wash out, a wrong window does not.
+    const int blocks = 3 * X;
     double sum = 0;
     long n = 0;
-    const double pxPerCellX = (s1.x - s0.x) / X, pxPerCellY = (s0.y - s1.y) / X;
-    for (int y = y0; y < y1; y += 2)
-      for (int x = x0; x < x1; x += 2) {
-        double u = (x - s0.x + dx * pxPerCellX) / (s1.x - s0.x);
-        double v = (y - (shot.h - s0.y) + dy * pxPerCellY) / (s0.y - s1.y);
-        if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
-        const uint8_t* a = shot.At(x, y);
-        const uint8_t* b = picture.At(static_cast<int>(u * picture.w), static_cast<int>(v * picture.h));
-        for (int c = 0; c < 3; ++c) sum += std::abs(int(a[c]) - int(b[c]));
+    const double bw = double(x1 - x0) / blocks, bh = double(y1 - y0) / blocks;
+    const double pw = double(picture.w) / blocks, ph = double(picture.h) / blocks;
+    auto mean = [](const Png& img, double fx, double fy, double w, double h, double out[3]) {
+      out[0] = out[1] = out[2] = 0;
+      int count = 0;
+      for (int y = int(fy); y < int(fy + h); ++y)
+        for (int x = int(fx); x < int(fx + w); ++x) {
+          if (x < 0 || y < 0 || x >= img.w || y >= img.h) continue;
+          for (int c = 0; c < 3; ++c) out[c] += img.At(x, y)[c];
+          ++count;
+        }
+      for (int c = 0; c < 3; ++c) out[c] /= count ? count : 1;
+    };
+    // The crop lost 3 pixels a side; picture blocks are taken over the same fraction.
+    const double fx0 = (x0 - s0.x) / (s1.x - s0.x), fy0 = (y0 - (shot.h - s0.y)) / (s0.y - s1.y);
+    const double fx1 = (x1 - s0.x) / (s1.x - s0.x), fy1 = (y1 - (shot.h - s0.y)) / (s0.y - s1.y);
+    for (int by = 0; by < blocks; ++by)
+      for (int bx = 0; bx < blocks; ++bx) {
+        double a[3], b[3];
+        mean(shot, x0 + bx * bw, y0 + by * bh, bw, bh, a);
+        const double u = fx0 + (fx1 - fx0) * bx / blocks + double(dx) / X;
+        const double v = fy0 + (fy1 - fy0) * by / blocks + double(dy) / X;
+        if (u < 0 || v < 0 || u + 1.0 / blocks > 1.0001 || v + 1.0 / blocks > 1.0001) continue;
+        mean(picture, u * picture.w, v * picture.h, pw * (fx1 - fx0), ph * (fy1 - fy0), b);
+        for (int c = 0; c < 3; ++c) sum += std::abs(a[c] - b[c]);
         n += 3;
       }
     return n ? sum / n : 255.0;
@@ -100,7 +119,7 @@ class BoardRenderTest : public GameSceneTest {
     ASSERT_TRUE(picture.Load(std::string(PUZZLE_ASSETS_DIR) + "/pictures/default.png"));
     const double same = Compare(shot, picture);
     const double shifted = Compare(shot, picture, 1, 0);
-    EXPECT_LT(same, 14.0) << "the pieces do not form the picture";
+    EXPECT_LT(same, 12.0) << "the pieces do not form the picture";
     EXPECT_GT(shifted, same * 2) << "a window one cell off matches as well: the test sees nothing";
   }
 };

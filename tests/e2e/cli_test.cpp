@@ -12,16 +12,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct ProcessResult {
   int code = -1;
   std::string out;
 };
 
-Run Puzzle(const std::string& args) {
+ProcessResult Puzzle(const std::string& args) {
   const std::string log = fs::temp_directory_path() / ("puzzle-cli-" + std::to_string(::getpid()) + ".log");
   const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
                           PUZZLE_BINARY + " " + args + " >" + log + " 2>&1";
-  Run r;
+  ProcessResult r;
   int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(log);
@@ -52,7 +52,7 @@ nlohmann::json ReadJson(const std::string& path) {
 }  // namespace
 
 TEST_F(Cli, DumpAndScreenshotOfABoard) {
-  Run r = Puzzle(Common() + "--rows 6 --frames 3 --dump-state " + Path("d.json") +
+  ProcessResult r = Puzzle(Common() + "--rows 6 --frames 3 --dump-state " + Path("d.json") +
                  " --screenshot " + Path("s.png"));
   ASSERT_EQ(r.code, 0) << r.out;
   auto d = ReadJson(Path("d.json"));
@@ -68,14 +68,15 @@ TEST_F(Cli, DumpAndScreenshotOfABoard) {
   EXPECT_GT(fs::file_size(Path("s.png")), 10000u);
   const std::string check = "python3 " PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py " +
                             Path("d.json") + " board >/dev/null";
-  if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py"))
+  if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py")) {
     EXPECT_EQ(std::system(check.c_str()), 0);
+  }
 }
 
 TEST_F(Cli, ScriptedDumpsAndQuit) {
   std::ofstream(Path("in.txt")) << "# two dumps\n2 dump " << Path("a.json") << "\n5 dump "
                                 << Path("b.json") << "\n7 quit\n";
-  Run r = Puzzle(Common() + "--rows 8 --rotate --frames 100 --input " + Path("in.txt") +
+  ProcessResult r = Puzzle(Common() + "--rows 8 --rotate --frames 100 --input " + Path("in.txt") +
                  " --dump-state " + Path("end.json"));
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(ReadJson(Path("a.json"))["frame"], 1);
@@ -87,12 +88,12 @@ TEST_F(Cli, ScriptedDumpsAndQuit) {
 
 TEST_F(Cli, WrongInputStopsWithCodeTwo) {
   std::ofstream(Path("bad.txt")) << "1 down 0 10 10\n2 wiggle 0\n";
-  Run r = Puzzle(Common() + "--input " + Path("bad.txt"));
+  ProcessResult r = Puzzle(Common() + "--input " + Path("bad.txt"));
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
   EXPECT_EQ(Puzzle("--rows 50").code, 2);
   EXPECT_EQ(Puzzle("--what").code, 2);
-  Run help = Puzzle("--help");
+  ProcessResult help = Puzzle("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--dump-state"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 #include "support/game_scene_fixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/core/random.h"
@@ -26,7 +27,7 @@ void GameSceneTest::SetUp() {
 void GameSceneTest::TearDown() {
   engine_.reset();
   std::error_code ec;
-  std::filesystem::remove_all(dataDir_, ec);
+  if (!std::getenv("PUZZLE_KEEP_TEST_DATA")) std::filesystem::remove_all(dataDir_, ec);
 }
 
 void GameSceneTest::StartGame(int rows, bool rotate, const std::string& topLeft) {

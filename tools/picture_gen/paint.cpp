@@ -192,7 +192,13 @@ Image Canvas::ToImage(uint32_t seed, float grain) const {
     for (int y = begin; y < end; ++y) {
       for (int x = 0; x < size_; ++x) {
         const float g = (Hash01(x, y, seed) + Hash01(x, y, seed ^ 0x5bd1e995u) - 1.0f) * grain;
-        const Color c = at(x, y) * (1.0f + g);
+        // A canvas-like texture at the scale of a few jigsaw pieces, then a soft shoulder so
+        // bright skies and glints keep their detail instead of clipping to flat white.
+        const float weave = Fbm(Uv(x, y) * 45.0f, seed ^ 0x68E31DA4u, 3);
+        Color c = at(x, y) * (1.0f + g + 0.08f * weave);
+        for (int k = 0; k < 3; ++k) {
+          if (c[k] > 0.8f) c[k] = 0.8f + 0.2f * (1.0f - std::exp((0.8f - c[k]) * 5.0f));
+        }
         uint8_t* out = &image.rgb[(size_t(y) * size_ + x) * 3];
         for (int k = 0; k < 3; ++k) {
           out[k] = uint8_t(std::clamp(int(std::lround(c[k] * 255.0f)), 0, 255));

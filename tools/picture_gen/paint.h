@@ -22,13 +22,9 @@ constexpr float kPi = 3.14159265358979f;
 // Small, fast and the same on every platform (std distributions are not).
 class Rng {
  public:
-  explicit Rng(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  // The seed is scrambled first so that nearby seeds do not give shifted copies of one stream.
+  explicit Rng(uint64_t seed) : state_(Mix(seed ^ 0x632BE59BD9B4E019ull)) {}
+  uint64_t Next() { return Mix(state_ += 0x9E3779B97F4A7C15ull); }
   float Uniform() { return float(Next() >> 40) * (1.0f / 16777216.0f); }
   float Uniform(float lo, float hi) { return lo + (hi - lo) * Uniform(); }
   int Int(int n) { return int(Next() % uint64_t(n)); }  // 0..n-1
@@ -36,6 +32,11 @@ class Rng {
   uint32_t Seed() { return uint32_t(Next()); }
 
  private:
+  static uint64_t Mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
   uint64_t state_;
 };
 

@@ -25,7 +25,7 @@ const std::vector<std::pair<std::string, Painter>>& Registry() {
 }
 
 // The default picture is a landscape whose seed was picked by eye.
-constexpr uint32_t kDefaultSeed = 7;
+constexpr uint32_t kDefaultSeed = 1;
 constexpr int kDefaultSize = 1280;
 
 }  // namespace
@@ -40,9 +40,13 @@ Image Generate(const std::string& style, uint32_t seed, int size) {
   if (size < 16) throw std::invalid_argument("picture size must be at least 16");
   for (const auto& [name, painter] : Registry()) {
     if (name != style) continue;
+    // Mixing the style into the seed keeps one seed from giving every style the same palette.
+    uint32_t styleHash = 0x811C9DC5u;
+    for (char ch : name) styleHash = (styleHash ^ uint8_t(ch)) * 0x01000193u;
+    const uint32_t mixed = Hash(seed * 0x9E3779B9u ^ styleHash);
     Canvas canvas(size);
-    painter(canvas, seed);
-    return canvas.ToImage(Hash(seed ^ 0xA511E9B3u));
+    painter(canvas, mixed);
+    return canvas.ToImage(Hash(mixed ^ 0xA511E9B3u));
   }
   throw std::invalid_argument("unknown picture style: " + style);
 }

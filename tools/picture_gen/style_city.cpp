@@ -44,7 +44,7 @@ void DrawTower(Canvas& canvas, float x0, float x1, float top, float ground, cons
     if (style == 1) window = std::abs(fx - 0.5f) < winW * 0.5f;
     if (style == 2) window = std::abs(fy - 0.5f) < winH * 0.5f;
     const int ix = int(std::floor(cx)), iy = int(std::floor(cy));
-    const float grain = Noise(glm::vec2(p.x * 600.0f, p.y * 600.0f), seed);
+    const float grain = Noise(glm::vec2(p.x * 600.0f, p.y * 600.0f), seed) + 0.6f * Fbm(p * 40.0f, seed + 1u, 3);
     const float side = (p.x - x0) / w;  // light falls from the left
     Color c = look.wall * (1.05f - 0.3f * side) * (0.92f + 0.12f * grain);
     if (window) {
@@ -109,8 +109,8 @@ void PaintCity(Canvas& canvas, uint32_t seed) {
       const float w = rng.Uniform(0.035f, 0.09f) * (0.7f + 0.6f * f);
       const float h = rng.Uniform(0.25f, 1.0f) * maxH;
       Facade look;
-      look.wall = walls[rng.Int(8)] * rng.Uniform(0.8f, 1.1f) * (night ? 0.45f : 1.0f);
-      look.glass = night ? Color(0.08f, 0.1f, 0.18f) : Mix(sky.top, Color(0.2f, 0.3f, 0.4f), 0.4f);
+      look.wall = walls[rng.Int(8)] * rng.Uniform(0.8f, 1.1f) * (night ? 0.55f : 1.0f);
+      look.glass = night ? Color(0.12f, 0.14f, 0.24f) : Mix(sky.top, Color(0.2f, 0.3f, 0.4f), 0.4f);
       look.lit = lit * Mix(Color(1.0f), Hsv(rng.Uniform(), 0.4f, 1.0f), 0.3f);
       look.litChance = night ? rng.Uniform(0.3f, 0.7f) : rng.Uniform(0.05f, 0.2f);
       DrawTower(canvas, x, x + w, ground - h, ground + 0.01f, look, haze, sky.horizon, rng);

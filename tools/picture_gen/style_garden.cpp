@@ -1,3 +1,5 @@
+#include <array>
+
 #include "paint.h"
 #include "props.h"
 
@@ -8,7 +10,7 @@ namespace {
 void PaintFoliage(Canvas& canvas, Rng& rng, Color green, int leaves) {
   const uint32_t s = rng.Seed();
   canvas.Shade([&](glm::vec2 uv, Color& out) {
-    out = green * (0.35f + 0.35f * Fbm(uv * 6.0f, s, 5) + 0.2f);
+    out = green * (0.45f + 0.35f * Fbm(uv * 6.0f, s, 5) + 0.2f * Fbm(uv * 60.0f, s + 1u, 3));
   });
   for (int i = 0; i < leaves; ++i) {
     const glm::vec2 c(rng.Uniform(-0.05f, 1.05f), rng.Uniform(-0.05f, 1.05f));
@@ -45,8 +47,8 @@ void DrawFlowerHead(Canvas& canvas, glm::vec2 c, float r, Color petal, Color hea
                 [&](glm::vec2 p) {
                   const glm::vec2 q = (p - c) / r;
                   const float a = std::atan2(q.y, q.x), d = glm::length(q);
-                  const float spiral = std::sin(d * 22.0f - a * 1.0f + angle);
-                  return petal * (0.55f + 0.3f * spiral + 0.35f * d);
+                  const float spiral = std::sin(d * 26.0f - a + angle);
+                  return petal * (0.7f + 0.15f * spiral + 0.3f * d);
                 });
   } else {  // star flower with pointed petals and a ring of stamens
     DrawBlossom(canvas, c, r, 5 + rng.Int(2), angle, petal, heart, 1.0f);
@@ -87,7 +89,7 @@ void PaintFlowers(Canvas& canvas, uint32_t seed) {
 void PaintButterflies(Canvas& canvas, uint32_t seed) {
   Rng rng(seed);
   const Color green = Hsv(rng.Uniform(0.2f, 0.45f), rng.Uniform(0.3f, 0.7f), rng.Uniform(0.45f, 0.7f));
-  PaintFoliage(canvas, rng, green, 350);
+  PaintFoliage(canvas, rng, green, 800);
   for (int i = 0; i < 120; ++i) {
     DrawBlossom(canvas, {rng.Uniform(), rng.Uniform()}, rng.Uniform(0.008f, 0.02f), 5, rng.Uniform(0.0f, kPi),
                 Hsv(rng.Uniform(), 0.3f, 1.0f), Color(1.0f, 0.85f, 0.3f), 0.2f);
@@ -152,7 +154,7 @@ void PaintFood(Canvas& canvas, uint32_t seed) {
       const float b = std::sin(uv.y * check * kPi) > 0.0f ? 1.0f : 0.0f;
       c = Mix(Color(0.97f), cloth, 0.45f * (a + b));
       const float weave = std::sin(uv.x * 1400.0f) * std::sin(uv.y * 1400.0f);
-      c *= 0.9f + 0.06f * weave + 0.08f * Fbm(uv * 30.0f, s, 3);
+      c *= 0.85f + 0.05f * weave + 0.08f * Fbm(uv * 30.0f, s, 3) + 0.12f * Fbm(uv * 4.0f, s + 1u, 3);
     } else {
       const float plank = std::floor(uv.x * 7.0f);
       const float grain = Fbm(glm::vec2(uv.x * 40.0f, uv.y * 3.0f + plank * 7.0f), s, 5);
@@ -162,11 +164,11 @@ void PaintFood(Canvas& canvas, uint32_t seed) {
     out = c;
   });
   const uint32_t sprinkleSeed = rng.Seed();
-  const int items = 40 + rng.Int(30);
+  const int items = 80 + rng.Int(40);
   for (int i = 0; i < items; ++i) {
     const float t = float(i) / float(items);
     const glm::vec2 c(rng.Uniform(-0.02f, 1.02f), rng.Uniform(-0.02f, 1.02f));
-    const float r = rng.Uniform(0.04f, 0.09f) * (0.8f + 0.4f * t);
+    const float r = rng.Uniform(0.035f, 0.08f) * (0.8f + 0.4f * t);
     const int kind = rng.Int(5);
     const float angle = rng.Uniform(0.0f, 2.0f * kPi);
     // Soft shadow under every item.

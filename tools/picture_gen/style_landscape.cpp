@@ -9,8 +9,10 @@ SkyLook PickSky(Rng& rng) {
   static const SkyLook kSkies[] = {
       {{0.16f, 0.36f, 0.72f}, {0.68f, 0.84f, 0.95f}, {1.0f, 0.95f, 0.8f}, {1.0f, 1.0f, 0.98f},
        {0.62f, 0.68f, 0.8f}},
-      {{0.2f, 0.3f, 0.62f}, {1.0f, 0.72f, 0.42f}, {1.0f, 0.78f, 0.4f}, {1.0f, 0.86f, 0.66f},
-       {0.52f, 0.42f, 0.55f}},
+      {{0.22f, 0.42f, 0.7f}, {1.0f, 0.78f, 0.5f}, {1.0f, 0.8f, 0.45f}, {1.0f, 0.9f, 0.72f},
+       {0.55f, 0.5f, 0.58f}},
+      {{0.2f, 0.45f, 0.78f}, {0.85f, 0.9f, 0.92f}, {1.0f, 0.97f, 0.85f}, {1.0f, 1.0f, 1.0f},
+       {0.66f, 0.7f, 0.78f}},
       {{0.22f, 0.16f, 0.45f}, {0.98f, 0.48f, 0.35f}, {1.0f, 0.6f, 0.3f}, {1.0f, 0.7f, 0.55f},
        {0.42f, 0.26f, 0.42f}},
       {{0.1f, 0.5f, 0.8f}, {0.75f, 0.92f, 0.98f}, {1.0f, 1.0f, 0.9f}, {1.0f, 1.0f, 1.0f},
@@ -51,13 +53,15 @@ void PaintSky(Canvas& canvas, const SkyLook& sky, glm::vec2 sun, float horizon, 
           const float n2 = Fbm(w + dir * glm::vec2(2.4f, 6.0f), s3, 5);
           const float lit = std::clamp((n - n2) * 3.5f + 0.45f, 0.0f, 1.0f);
           Color cloud = Mix(sky.cloudShade, sky.cloudLit, lit);
-          cloud += sky.sun * 0.25f * std::exp(-d * 4.0f);
-          cloud *= 0.92f + 0.16f * Fbm(w * 6.0f, s4, 3);
+          cloud += sky.sun * 0.12f * std::exp(-d * 4.0f);
+          cloud *= 0.84f + 0.3f * Fbm(w * 6.0f, s4, 4);
           c = Mix(c, cloud, std::min(density, 0.96f));
         }
         const float cirrus = Fbm(glm::vec2(uv.x * 2.5f + warp.x, uv.y * 38.0f), s4 + 9u, 5);
         c += sky.cloudLit * 0.12f * Smooth(0.1f, 0.5f, cirrus) * (1.0f - density);
-        c *= 0.97f + 0.06f * Noise(uv * 140.0f, s2);  // painterly texture, never flat
+        // Faint high wisps and brush texture keep even clear sky from being flat.
+        c += sky.cloudLit * 0.06f * Smooth(-0.2f, 0.5f, Fbm(glm::vec2(uv.x * 9.0f, uv.y * 30.0f) + warp, s4 + 5u, 5));
+        c *= 0.95f + 0.1f * Fbm(uv * glm::vec2(60.0f, 90.0f), s2 + 7u, 3);
         const float disc = std::clamp((sunR - d) * float(canvas.size()) + 0.5f, 0.0f, 1.0f);
         out = Mix(c, sky.sun * 1.05f + Color(0.05f), disc * (1.0f - 0.7f * density));
       },
@@ -101,11 +105,11 @@ void PaintMountains(Canvas& canvas, const SkyLook& sky, glm::vec2 sun, float hor
     for (int x = 0; x < n; ++x) {
       auto smooth = [&](float u) { return Ridged(glm::vec2(u * freq, 0.5f), s, 3); };
       const float u = canvas.Uv(x, 0).x;
-      slope[size_t(x)] = -(smooth(u + 0.004f) - smooth(u - 0.004f)) / 0.008f * height * 0.75f;
+      slope[size_t(x)] = -(smooth(u + 0.015f) - smooth(u - 0.015f)) / 0.03f * height * 0.75f;
     }
-    const float haze = 0.55f - 0.45f * f;
+    const float haze = 0.38f - 0.28f * f;
     const float top = *std::min_element(ridge.begin(), ridge.end());
-    const float snowAlt = f < 0.6f ? rng.Uniform(0.55f, 0.8f) : 2.0f;  // near hills stay green
+    const float snowAlt = f < 0.6f ? rng.Uniform(0.62f, 0.85f) : 2.0f;  // near hills stay green
     const float forestAlt = f > 0.5f ? rng.Uniform(0.4f, 0.7f) : -1.0f;
     const Color tone = rock * (0.85f + 0.3f * rng.Uniform());
     canvas.Shade(
@@ -120,7 +124,7 @@ void PaintMountains(Canvas& canvas, const SkyLook& sky, glm::vec2 sun, float hor
           const float gx = Ridged(p + glm::vec2(0.04f, 0.0f), s + 11u, 5) - gully;
           const float sunSide = sun.x > uv.x ? 1.0f : -1.0f;
           const float facing = std::clamp(slope[size_t(x)] * sunSide * 0.8f, -1.0f, 1.0f);
-          const float light = std::clamp(0.8f + 0.3f * facing + gx * 3.0f, 0.35f, 1.35f);
+          const float light = std::clamp(0.8f + 0.22f * facing + gx * 3.0f, 0.35f, 1.35f);
           const float detail = Fbm(p * 2.0f, s + 5u, 4);
           Color c = tone * light * (0.75f + 0.4f * gully) * (0.9f + 0.2f * detail);
           const float snow = Smooth(snowAlt - 0.04f, snowAlt + 0.04f,

@@ -3,17 +3,34 @@
 namespace picgen {
 namespace {
 
+// A looping ramp through a handful of harmonious colours (analogous, complementary or triadic
+// hues), so pictures stay colourful without turning garish.
 struct Palette {
-  Color a, b, c, d;
-  Color At(float t) const { return glm::clamp(CosPalette(t, a, b, c, d), 0.0f, 1.0f); }
+  std::vector<Color> stops;
+  Color At(float t) const {
+    const float n = float(stops.size());
+    float x = (t - std::floor(t)) * n;
+    const int i = int(x) % int(stops.size());
+    x -= std::floor(x);
+    const float k = x * x * (3.0f - 2.0f * x);
+    return Mix(stops[size_t(i)], stops[(size_t(i) + 1) % stops.size()], k);
+  }
 };
 
 Palette PickPalette(Rng& rng) {
+  static const float kSchemes[][5] = {{0.0f, 0.06f, 0.12f, 0.5f, 0.56f},
+                                      {0.0f, 0.33f, 0.66f, 0.1f, 0.45f},
+                                      {0.0f, 0.08f, 0.16f, 0.24f, 0.6f},
+                                      {0.0f, 0.5f, 0.05f, 0.55f, 0.25f}};
+  const float* scheme = kSchemes[rng.Int(4)];
+  const float base = rng.Uniform();
   Palette p;
-  p.a = Color(rng.Uniform(0.45f, 0.6f), rng.Uniform(0.45f, 0.6f), rng.Uniform(0.45f, 0.6f));
-  p.b = Color(rng.Uniform(0.35f, 0.5f), rng.Uniform(0.35f, 0.5f), rng.Uniform(0.35f, 0.5f));
-  p.c = Color(rng.Uniform(0.5f, 1.5f), rng.Uniform(0.5f, 1.5f), rng.Uniform(0.5f, 1.5f));
-  p.d = Color(rng.Uniform(), rng.Uniform(), rng.Uniform());
+  for (int i = 0; i < 5; ++i) {
+    const float v = i == 4 ? rng.Uniform(0.3f, 0.45f) : rng.Uniform(0.6f, 1.0f);
+    p.stops.push_back(Hsv(base + scheme[i] + rng.Uniform(-0.02f, 0.02f), rng.Uniform(0.35f, 0.85f), v));
+  }
+  // A pale stop for highlights.
+  p.stops.insert(p.stops.begin() + 2, Hsv(base + rng.Uniform(), rng.Uniform(0.05f, 0.25f), 0.97f));
   return p;
 }
 
@@ -39,8 +56,8 @@ void PaintAbstract(Canvas& canvas, uint32_t seed) {
   Rng rng(seed);
   const Palette pal = PickPalette(rng);
   const uint32_t s = rng.Seed();
-  const float scale = rng.Uniform(1.5f, 3.5f), warp = rng.Uniform(2.0f, 4.5f);
-  const float bands = rng.Uniform(1.0f, 3.0f);
+  const float scale = rng.Uniform(1.2f, 2.5f), warp = rng.Uniform(1.0f, 2.5f);
+  const float bands = rng.Uniform(0.6f, 1.5f);
   canvas.Shade([&](glm::vec2 uv, Color& out) {
     const glm::vec2 p = uv * scale;
     const glm::vec2 w1(Fbm(p, s, 5), Fbm(p + glm::vec2(5.2f, 1.3f), s + 1u, 5));
@@ -61,7 +78,7 @@ void PaintAbstract(Canvas& canvas, uint32_t seed) {
     const Color col = pal.At(rng.Uniform() * 3.0f);
     const int kind = rng.Int(4);
     const float angle = rng.Uniform(0.0f, kPi);
-    const float alpha = rng.Uniform(0.5f, 0.95f);
+    const float alpha = rng.Uniform(0.8f, 1.0f);
     const float rings = rng.Uniform(5.0f, 14.0f);
     canvas.Fill(Around(c, r * 1.5f),
                 [&](glm::vec2 p) {
@@ -75,7 +92,7 @@ void PaintAbstract(Canvas& canvas, uint32_t seed) {
                 },
                 [&](glm::vec2 p) {
                   const float d = glm::length(p - c) / r;
-                  return glm::vec4(col * (0.8f + 0.3f * std::sin(d * rings)), alpha);
+                  return glm::vec4(col * (0.85f + 0.2f * std::sin(d * rings)), alpha);
                 });
   }
 }
@@ -85,7 +102,7 @@ void PaintMosaic(Canvas& canvas, uint32_t seed) {
   const Palette pal = PickPalette(rng);
   const int motif = rng.Int(4);
   const uint32_t s = rng.Seed();
-  const float cells = rng.Uniform(35.0f, 70.0f);
+  const float cells = rng.Uniform(24.0f, 45.0f);
   const bool glass = rng.Chance(0.35f);  // stained glass: big panes, dark leading, backlit
   const float scale = glass ? cells * 0.45f : cells;
   const Color grout = glass ? Color(0.06f) : Color(0.82f, 0.8f, 0.75f) * rng.Uniform(0.5f, 1.0f);
@@ -158,8 +175,11 @@ void PaintQuilt(Canvas& canvas, uint32_t seed) {
       default: m = Smooth(0.0f, 0.2f, Fbm(f * 4.0f + float(ix * 7 + iy), s + 2u, 3)); break; // paisley-ish
     }
     Color c = Mix(base, other, m * 0.7f);
+    // Every fabric also carries a faint sprig print, so no patch is plain.
+    const float sprigs = Smooth(0.35f, 0.6f, Noise(g * 9.0f, s + 4u));
+    c = Mix(c, Mix(c, Color(1.0f), 0.5f), sprigs * 0.35f);
     const float weave = std::sin(uv.x * 1800.0f) * std::sin(uv.y * 1800.0f);
-    c *= 0.9f + 0.05f * weave + 0.1f * Fbm(uv * 40.0f, s + 3u, 3);
+    c *= 0.88f + 0.06f * weave + 0.14f * Fbm(uv * 40.0f, s + 3u, 3);
     // Seams and running stitches.
     const float seam = std::min(std::min(f.x, 1.0f - f.x), std::min(f.y, 1.0f - f.y));
     c *= 0.7f + 0.3f * Smooth(0.0f, 0.05f, seam);

@@ -75,15 +75,17 @@ void PaintOcean(Canvas& canvas, uint32_t seed) {
       [&](glm::vec2 uv, Color& out) {
         const float z = std::max(uv.y - horizon, 0.0015f);
         const glm::vec2 q(uv.x * 0.35f / z, 0.12f / z);
+        // Near the viewer the perspective waves get large, so screen-space chop adds detail.
+        const float chop = Fbm(uv * glm::vec2(25.0f, 70.0f) / (0.3f + z), ws + 4u, 4) * (0.4f + Smooth(0.05f, 0.4f, z));
         const float waves = 0.6f * std::sin(q.y * 6.0f + Fbm(q * 0.5f, ws, 3) * 4.0f) +
-                            0.4f * Fbm(q * glm::vec2(1.0f, 2.5f), ws + 1u, 5);
+                            0.4f * Fbm(q * glm::vec2(1.0f, 2.5f), ws + 1u, 5) + 0.8f * chop;
         const float fresnel = std::exp(-z * 9.0f);
         Color c = Mix(shallow, deep, Smooth(-0.6f, 0.6f, waves));
         c = Mix(c, sky.horizon, fresnel * 0.6f);
-        c *= 0.9f + 0.25f * waves * (1.0f - fresnel);
-        const float foam = Smooth(0.55f, 0.8f, waves + 0.25f * Noise(q * 4.0f, ws + 2u));
+        c *= 0.88f + 0.3f * waves * (1.0f - 0.7f * fresnel);
+        const float foam = Smooth(0.6f, 0.85f, waves + 0.25f * Noise(q * 4.0f, ws + 2u));
         c = Mix(c, Color(0.95f, 0.97f, 1.0f), foam * 0.8f);
-        const float glitter = std::exp(-std::abs(uv.x - sun.x) / (0.03f + z * 0.6f)) *
+        const float glitter = std::exp(-std::abs(uv.x - sun.x) / (0.02f + z * 0.2f)) *
                               Smooth(0.3f, 0.9f, Noise(glm::vec2(uv.x * 200.0f, uv.y * 500.0f), ws + 3u));
         c += sky.sun * glitter;
         out = c;
@@ -186,8 +188,10 @@ void PaintUnderwater(Canvas& canvas, uint32_t seed) {
     c += Color(0.6f, 0.9f, 0.9f) * rays * 0.25f;
     const Cell cell = Worley(glm::vec2(uv.x * 14.0f, uv.y * 22.0f) +
                                  0.4f * glm::vec2(Fbm(uv * 6.0f, s + 1u, 2), 0.0f), s + 2u);
-    c += Color(0.7f, 1.0f, 1.0f) * Smooth(0.12f, 0.0f, cell.f2 - cell.f1) * 0.3f * (1.0f - uv.y);
-    c *= 0.94f + 0.12f * Fbm(uv * 40.0f, s + 3u, 4);
+    c += Color(0.7f, 1.0f, 1.0f) * Smooth(0.1f, 0.0f, cell.f2 - cell.f1) * 0.2f * Smooth(0.7f, 0.0f, uv.y);
+    c *= 0.9f + 0.2f * Fbm(uv * 40.0f, s + 3u, 4);
+    // Drifting specks of plankton catch the light.
+    c += Color(0.5f, 0.7f, 0.7f) * 0.25f * Smooth(0.55f, 0.8f, Noise(uv * 260.0f, s + 7u));
     out = c;
   });
   // Distant reef silhouettes, then sand dunes with ripples.

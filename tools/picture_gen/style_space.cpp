@@ -37,10 +37,17 @@ void DrawPlanet(Canvas& canvas, glm::vec2 c, float r, glm::vec2 light, Rng& rng)
                 } else {
                   t = Smooth(-0.2f, 0.3f, Fbm(q * 2.5f / (0.4f + z), s, 6));
                 }
-                Color col = Mix(a, b, t);
+                Color col = Mix(a, b, t) * (0.75f + 0.35f * Fbm(q * 10.0f, s + 2u, 4) +
+                                            0.2f * Fbm(q * 45.0f, s + 3u, 3));
                 const Cell crater = Worley(q * 6.0f, s + 1u);
-                if (!banded) col *= 0.85f + 0.2f * Smooth(0.05f, 0.25f, crater.f1);
-                return col * (0.08f + 1.0f * lit) + Color(0.25f, 0.35f, 0.5f) * std::pow(1.0f - z, 3.0f) * 0.6f;
+                if (!banded) {
+                  // Craters: a dark floor inside a bright rim.
+                  const float size = 0.25f + 0.2f * float(crater.id & 7u) / 7.0f;
+                  col *= 0.8f + 0.25f * Smooth(size * 0.6f, size, crater.f1) +
+                         0.25f * Smooth(0.06f, 0.0f, std::abs(crater.f1 - size));
+                }
+                // The night side keeps a dim view of the surface (earthshine), so it is never a flat disc.
+                return col * (0.32f + 0.85f * lit) + Color(0.25f, 0.35f, 0.5f) * std::pow(1.0f - z, 3.0f) * 0.6f;
               });
   if (ringed) canvas.Fill(box, [&](glm::vec2 p) { return ring(p, false) * ringR.y; }, ringColour);
 }
@@ -70,9 +77,10 @@ void DrawGalaxy(Canvas& canvas, glm::vec2 c, float r, Rng& rng) {
 void PaintSpace(Canvas& canvas, uint32_t seed) {
   Rng rng(seed);
   // Nebula: warped noise mapped through a three-colour ramp, with dark dust lanes.
-  const Color c1 = Hsv(rng.Uniform(), rng.Uniform(0.6f, 0.9f), rng.Uniform(0.5f, 0.8f));
-  const Color c2 = Hsv(rng.Uniform(), rng.Uniform(0.5f, 0.9f), rng.Uniform(0.6f, 1.0f));
-  const Color c3 = Hsv(rng.Uniform(), rng.Uniform(0.2f, 0.6f), 1.0f);
+  const float hue = rng.Uniform();
+  const Color c1 = Hsv(hue, rng.Uniform(0.6f, 0.9f), rng.Uniform(0.45f, 0.7f));
+  const Color c2 = Hsv(hue + rng.Uniform(0.1f, 0.4f), rng.Uniform(0.5f, 0.9f), rng.Uniform(0.6f, 0.9f));
+  const Color c3 = Hsv(hue - rng.Uniform(0.05f, 0.2f), rng.Uniform(0.2f, 0.5f), 1.0f);
   const Color voidColour = Hsv(rng.Uniform(0.55f, 0.8f), 0.7f, rng.Uniform(0.04f, 0.1f));
   const uint32_t s = rng.Seed();
   const float scale = rng.Uniform(1.5f, 3.0f);
@@ -80,27 +88,30 @@ void PaintSpace(Canvas& canvas, uint32_t seed) {
   canvas.Shade([&](glm::vec2 uv, Color& out) {
     const glm::vec2 p = uv * scale;
     const glm::vec2 w1(Fbm(p, s, 4), Fbm(p + glm::vec2(5.2f, 1.3f), s + 1u, 4));
-    const glm::vec2 w2(Fbm(p + 3.0f * w1 + glm::vec2(1.7f, 9.2f), s + 2u, 4),
-                       Fbm(p + 3.0f * w1 + glm::vec2(8.3f, 2.8f), s + 3u, 4));
-    const float n = Fbm(p + 3.0f * w2, s + 4u, 6);
-    const float glow = Smooth(-0.35f + amount, 0.45f + amount, n);
+    const glm::vec2 w2(Fbm(p + 1.8f * w1 + glm::vec2(1.7f, 9.2f), s + 2u, 4),
+                       Fbm(p + 1.8f * w1 + glm::vec2(8.3f, 2.8f), s + 3u, 4));
+    const float n = Fbm(p + 1.5f * w2, s + 4u, 7);
+    const float glow = Smooth(-0.3f + amount, 0.5f + amount, n) * (0.6f + 0.4f * Smooth(-0.3f, 0.3f, Fbm(uv * 1.3f, s + 7u, 3)));
     Color c = Mix(voidColour, c1, glow);
     c = Mix(c, c2, Smooth(0.2f, 0.9f, glm::length(w2)) * glow);
     c = Mix(c, c3, Smooth(0.55f, 0.95f, glow + 0.3f * w1.x) * 0.7f);
     const float dust = Smooth(0.15f, 0.45f, Ridged(p * 2.0f + w1, s + 5u, 5));
     c *= 1.0f - 0.55f * dust * glow;
     c *= 0.9f + 0.2f * Fbm(uv * 120.0f, s + 6u, 3);
+    // Even the darkest gaps hold faint gas and unresolved stars.
+    c += c2 * 0.1f * Smooth(-0.3f, 0.5f, Fbm(uv * 14.0f + w1, s + 8u, 5));
+    c += Color(0.7f, 0.75f, 0.9f) * 0.12f * Smooth(0.6f, 0.9f, Noise(uv * 420.0f, s + 9u));
     out = c;
   });
   // Star field: many faint stars, a few bright ones with diffraction spikes.
-  const int stars = 2600 + rng.Int(1500);
+  const int stars = 1800 + rng.Int(1200);
   for (int i = 0; i < stars; ++i) {
     const glm::vec2 c(rng.Uniform(), rng.Uniform());
     const float bright = std::pow(rng.Uniform(), 3.0f);
     const float r = canvas.pixel() * (0.5f + 1.5f * bright) + bright * 0.0015f;
     const Color tint = Mix(Color(1.0f), Hsv(rng.Uniform(0.0f, 0.7f), 0.5f, 1.0f), rng.Uniform(0.0f, 0.6f));
-    const bool spikes = bright > 0.6f;
-    const float reach = spikes ? r * 12.0f : r * 3.0f;
+    const bool spikes = bright > 0.9f;
+    const float reach = spikes ? r * 9.0f : r * 3.0f;
     canvas.Fill(Around(c, reach), [&](glm::vec2 p) { return SdCircle(p, c, reach); },
                 [&](glm::vec2 p) {
                   const glm::vec2 q = (p - c) / r;

@@ -12,6 +12,11 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+// Engines in creation order; the newest alive one is current.
+std::vector<Engine*>& Alive() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
 constexpr double kFixedStep = 0.02;
 constexpr int kMaxFixedStepsPerFrame = 8;
 constexpr double kTimeEpsilon = 1e-9;
@@ -31,7 +36,8 @@ void Application::Quit(int code) {
 bool Application::quitRequested() { return g_quit; }
 int Application::quitCode() { return g_quitCode; }
 
-Engine::Engine() : previous_(g_current) {
+Engine::Engine() {
+  Alive().push_back(this);
   g_current = this;
   persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
   scenes_.push_back(std::make_unique<Scene>("Untitled"));
@@ -42,7 +48,9 @@ Engine::Engine() : previous_(g_current) {
 
 Engine::~Engine() {
   Shutdown();
-  g_current = previous_;
+  auto& alive = Alive();
+  alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
+  g_current = alive.empty() ? nullptr : alive.back();
 }
 
 Engine& Engine::Current() {

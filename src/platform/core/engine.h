@@ -136,7 +136,6 @@ class Engine {
   };
   std::vector<PendingLoad> loads_;
   Routine::Handle current_;
-  Engine* previous_ = nullptr;
 };
 
 // Application-level switches and paths.

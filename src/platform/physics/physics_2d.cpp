@@ -15,8 +15,9 @@ PhysicsWorld2D* CurrentWorld() {
   static bool reported = false;
   if (!w && !reported) {
     reported = true;
-    Debug::LogError("[physics.not-installed] a physics query ran on an Engine without "
-                    "Physics2D::Install; it finds nothing");
+    Debug::LogError(
+        "[physics.not-installed] a physics query ran on an Engine without "
+        "Physics2D::Install; it finds nothing");
   }
   return w;
 }

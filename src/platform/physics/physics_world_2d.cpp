@@ -74,8 +74,9 @@ void PhysicsWorld2D::Close() {
   freeSlots_.clear();
   pressed_.reset();
   auto& reg = Registry();
-  reg.erase(std::remove_if(reg.begin(), reg.end(), [this](const auto& p) { return p.second == this; }),
-            reg.end());
+  reg.erase(
+      std::remove_if(reg.begin(), reg.end(), [this](const auto& p) { return p.second == this; }),
+      reg.end());
 }
 
 void PhysicsWorld2D::Register(Collider2D* c) {
@@ -334,14 +335,14 @@ RaycastHit2D PhysicsWorld2D::Raycast(Vector2 origin, Vector2 direction, float di
 
 Bounds2D PhysicsWorld2D::BoundsOf(const Collider2D* c) const {
   const Slot* s = SlotOf(c);
-  if (!s || !s->live || !s->body || !s->body->GetFixtureList()) return Bounds2D{};
+  if (!s || !s->live || !s->body || !c->isActiveAndEnabled()) return Bounds2D{};
   const b2AABB& box = s->body->GetFixtureList()->GetAABB(0);
   return Bounds2D{FromB2(box.lowerBound), FromB2(box.upperBound)};
 }
 
 bool PhysicsWorld2D::Contains(const Collider2D* c, Vector2 point) const {
   const Slot* s = SlotOf(c);
-  if (!s || !s->live || !s->body || !Finite(point)) return false;
+  if (!s || !s->live || !s->body || !Finite(point) || !c->isActiveAndEnabled()) return false;
   const b2Fixture* f = s->body->GetFixtureList();
   return f && f->TestPoint(ToB2(point));
 }
@@ -362,8 +363,9 @@ void PhysicsWorld2D::RoutePress() {
   if (!camera) {
     if (!warnedNoCamera_) {
       warnedNoCamera_ = true;
-      Debug::LogWarning("[physics.no-camera] a press began but there is no main camera to map it "
-                        "into the world; presses are not routed");
+      Debug::LogWarning(
+          "[physics.no-camera] a press began but there is no main camera to map it "
+          "into the world; presses are not routed");
     }
     return;
   }

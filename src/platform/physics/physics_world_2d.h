@@ -54,7 +54,7 @@ class PhysicsWorld2D {
     uint64_t stamp = 0;
     Collider2D::LocalBox box;
     int layer = 0;
-    float z = 0;                 // world z of the object, for "topmost"
+    float z = 0;                // world z of the object, for "topmost"
     Vector2 halfExtents{0, 0};  // of the current fixture
   };
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
+#include "platform/render/sorting_layer_lookup.h"
 #include "platform/render/sorting_layers.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/rect_transform.h"
@@ -43,7 +44,7 @@ Vector2 Canvas::pixelSize() const {
 }
 
 float Canvas::scaleFactor() const {
-  const Canvas* root = rootCanvas();
+  Canvas* root = rootCanvas();
   auto scaler = root->GetComponent<CanvasScaler>();
   float f = scaler.alive() && scaler->enabled() ? scaler->ScaleFactorFor(root->pixelSize()) : 1;
   return f > 0 ? f : 1;
@@ -53,17 +54,23 @@ RectTransform* Canvas::rectTransform() const {
   return dynamic_cast<RectTransform*>(transform());
 }
 
-const Canvas* Canvas::rootCanvas() const {
-  const Canvas* root = this;
+Canvas* Canvas::rootCanvas() const {
+  auto* root = const_cast<Canvas*>(this);
   while (true) {
     const Transform* t = root->transform();
-    const Canvas* up = t ? Of(t->parent()) : nullptr;
+    Canvas* up = t ? Of(t->parent()) : nullptr;
     if (!up) return root;
     root = up;
   }
 }
 
-int Canvas::canvasSortingLayer() const { return std::max(0, SortingLayers::IdOf(sortingLayerName)); }
+const std::string& Canvas::sortingLayerName() const { return SortingLayers::NameOf(sortingLayerID); }
+
+void Canvas::SetSortingLayerName(const std::string& name) {
+  sortingLayerID = SortingLayerIdOrDefault(name);
+}
+
+int Canvas::canvasSortingLayer() const { return sortingLayerID; }
 int Canvas::canvasSortingOrder() const { return sortingOrder; }
 
 void Canvas::SyncToScreen() {
@@ -106,24 +113,6 @@ Canvas* Canvas::Of(const Transform* t) {
         return canvas;
   }
   return nullptr;
-}
-
-bool UiScreenCenter(const GameObject& ui, Vector2& out) {
-  auto* rt = dynamic_cast<const RectTransform*>(ui.transform());
-  if (!rt || !ui.activeInHierarchy()) return false;
-  Canvas* canvas = Canvas::Of(rt);
-  if (!canvas) return false;
-  auto* root = const_cast<Canvas*>(canvas->rootCanvas());
-  Camera* cam = root->camera();
-  if (!cam) return false;
-  root->SyncToScreen();
-  Vector3 world = rt->TransformPoint(Vector3(rt->rect().center(), 0));
-  Vector3 screen = cam->WorldToScreenPoint(world);
-  out = Vector2(screen);
-  Engine& e = Engine::Current();
-  Vector2 lo(cam->rect.x * e.screenWidth(), cam->rect.y * e.screenHeight());
-  Vector2 hi = lo + root->pixelSize();
-  return out.x >= lo.x && out.y >= lo.y && out.x <= hi.x && out.y <= hi.y;
 }
 
 }  // namespace engine

@@ -22,13 +22,17 @@ class RectTransform;
 // Canvas below another Canvas is an ordinary container of that canvas.
 class Canvas : public Cloneable<Canvas>, public CanvasRoot {
  public:
-  std::string sortingLayerName = "Default";  // unknown names draw in "Default"
+  int sortingLayerID = 0;  // SortingLayers id
   int sortingOrder = 0;
   float planeDistance = 10.0f;
   Ref<Camera> worldCamera;  // null: the main camera
 
   void OnEnable() override;
   void OnDisable() override;
+
+  const std::string& sortingLayerName() const;
+  // Unknown names fall back to "Default" with a warning, as for renderers.
+  void SetSortingLayerName(const std::string& name);
 
   Camera* camera() const;
   // The camera's viewport in screen pixels (the whole screen without a camera).
@@ -37,7 +41,7 @@ class Canvas : public Cloneable<Canvas>, public CanvasRoot {
   float scaleFactor() const;
   RectTransform* rectTransform() const;
   // The outermost canvas this one belongs to (itself for a root canvas).
-  const Canvas* rootCanvas() const;
+  Canvas* rootCanvas() const;
 
   int canvasSortingLayer() const override;
   int canvasSortingOrder() const override;
@@ -48,9 +52,5 @@ class Canvas : public Cloneable<Canvas>, public CanvasRoot {
   // The nearest enabled canvas on `t` or above it, or null.
   static Canvas* Of(const Transform* t);
 };
-
-// Screen position (pixels, bottom-left origin) of the centre of a UI object's rect. False when
-// the object is not an active UI object on a canvas with a camera, or the centre is off-screen.
-bool UiScreenCenter(const GameObject& ui, Vector2& out);
 
 }  // namespace engine

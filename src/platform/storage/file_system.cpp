@@ -1,0 +1,167 @@
+#include "platform/storage/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& what, const std::string& path, int err) {
+  if (error) *error = what + " " + path + ": " + std::strerror(err);
+  return false;
+}
+
+// Parent folder and file name; "dir/" has no file name.
+void SplitPath(const std::string& path, std::string& dir, std::string& name) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    name = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+}  // namespace
+
+bool FileSystem::ReadFile(const std::string& path, std::string& out, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(error, "cannot open", path, errno);
+  struct stat st;
+  int statErr = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (statErr == 0 && !S_ISREG(st.st_mode)) statErr = EINVAL;  // a device or a pipe
+  if (statErr != 0) {
+    ::close(fd);
+    return Fail(error, "cannot read", path, statErr);
+  }
+  std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return Fail(error, "cannot read", path, err);
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  out.swap(text);
+  return true;
+}
+
+bool FileSystem::WriteFileAtomic(const std::string& path, const std::string& data,
+                                 std::string* error) {
+  std::string dir, name;
+  SplitPath(path, dir, name);
+  if (name.empty()) return Fail(error, "cannot write", path, EISDIR);
+
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = dir + "/." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+           std::to_string(g_tempCounter++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST)
+      return Fail(error, "cannot create a temporary file for", path, errno);
+  }
+  if (fd < 0) return Fail(error, "cannot create a temporary file for", path, EEXIST);
+
+  struct stat old;
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+
+  auto abandon = [&](const char* what) {
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    return Fail(error, what, path, err);
+  };
+  if (!WriteAll(fd, data)) return abandon("cannot write");
+  if (::fsync(fd) != 0) return abandon("cannot sync");
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return abandon("cannot close");
+  if (::rename(temp.c_str(), path.c_str()) != 0) return abandon("cannot replace");
+
+  // The rename itself reaches the disk with the folder; not every file system can sync one.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool FileSystem::EnsureDirectory(const std::string& path, std::string* error) {
+  if (path.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (std::filesystem::is_directory(path)) return true;
+  return Fail(error, "cannot create the folder", path, ec ? ec.value() : ENOTDIR);
+}
+
+bool FileSystem::Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string FileSystem::MoveAside(const std::string& path, std::string* error) {
+  if (!Exists(path)) {
+    Fail(error, "cannot move aside", path, ENOENT);
+    return "";
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path + ".broken-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    std::string target = n == 1 ? base : base + "-" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return target;
+    if (errno == EEXIST) continue;
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system without no-replace renames: check first (racy, but only we write here).
+      if (Exists(target)) continue;
+      if (::rename(path.c_str(), target.c_str()) == 0) return target;
+    }
+    Fail(error, "cannot move aside", path, errno);
+    return "";
+  }
+  Fail(error, "cannot move aside", path, EEXIST);
+  return "";
+}
+
+}  // namespace engine

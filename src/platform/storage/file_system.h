@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// Plain files, POSIX underneath. Every call answers success; on failure `error` (when given)
+// gets a line naming the path and the system's reason.
+class FileSystem {
+ public:
+  // The whole file. `out` is left as it was on failure (a missing file, a folder).
+  static bool ReadFile(const std::string& path, std::string& out, std::string* error = nullptr);
+
+  // Replaces the file whole or not at all: the data goes to a temporary file in the same folder,
+  // is flushed and synced to the disk, then renamed over the old file (which keeps its
+  // permissions). On failure the old file is untouched and the temporary file removed; only a
+  // crash between the write and the rename can leave a hidden ".<name>.tmp-*" behind.
+  static bool WriteFileAtomic(const std::string& path, const std::string& data,
+                              std::string* error = nullptr);
+
+  // Creates the folder and its parents; true when it exists afterwards.
+  static bool EnsureDirectory(const std::string& path, std::string* error = nullptr);
+  static bool Exists(const std::string& path);
+
+  // Renames a file that cannot be used to "<path>.broken-YYYYMMDD-HHMMSS" (local time, with "-2",
+  // "-3"... when that name is taken) so that it is kept, never overwritten. Answers the new path,
+  // or "" on failure.
+  static std::string MoveAside(const std::string& path, std::string* error = nullptr);
+};
+
+}  // namespace engine
