@@ -172,8 +172,7 @@ std::vector<Vec> CellOutline(int baseRow, int baseCol, const Flats& flats) {
   std::vector<Vec> out;
   out.reserve(128);
   // Each side contributes its points except the last, which starts the next side.
-  auto side = [&](bool flat, const std::vector<Vec>& edge, bool reversed, auto toCell,
-                  Vec corner) {
+  auto side = [&](bool flat, const std::vector<Vec>& edge, bool reversed, auto toCell, Vec corner) {
     if (flat) {
       out.push_back(corner);
       return;
@@ -181,12 +180,14 @@ std::vector<Vec> CellOutline(int baseRow, int baseCol, const Flats& flats) {
     const size_t n = edge.size();
     for (size_t i = 0; i + 1 < n; ++i) out.push_back(toCell(edge[reversed ? n - 1 - i : i]));
   };
-  side(flats.top, edges.below[up][c], false, [](Vec e) { return Vec(e.x, e.y); }, Vec(0, 0));
-  side(flats.right, edges.right[r][c], false, [](Vec e) { return Vec(1.0 + e.y, e.x); },
-       Vec(1, 0));
-  side(flats.bottom, edges.below[r][c], true, [](Vec e) { return Vec(e.x, 1.0 + e.y); },
-       Vec(1, 1));
-  side(flats.left, edges.right[r][left], true, [](Vec e) { return Vec(e.y, e.x); }, Vec(0, 1));
+  side(
+      flats.top, edges.below[up][c], false, [](Vec e) { return Vec(e.x, e.y); }, Vec(0, 0));
+  side(
+      flats.right, edges.right[r][c], false, [](Vec e) { return Vec(1.0 + e.y, e.x); }, Vec(1, 0));
+  side(
+      flats.bottom, edges.below[r][c], true, [](Vec e) { return Vec(e.x, 1.0 + e.y); }, Vec(1, 1));
+  side(
+      flats.left, edges.right[r][left], true, [](Vec e) { return Vec(e.y, e.x); }, Vec(0, 1));
   return out;
 }
 

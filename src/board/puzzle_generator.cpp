@@ -1,21 +1,24 @@
 #include "board/puzzle_generator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/common_ultilities.h"
-#include "board/piece_shape_generator.h"
 #include "board/game_config.h"
 #include "board/pass_information.h"
+#include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
+#include "platform/input/input.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitive.h"
 #include "platform/render/sorting_group.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
 using engine::Ref;
@@ -39,9 +42,8 @@ void PuzzleGenerator::Generate() {
       isRotatingMode = pass->isRotatingGameMode;
     } else {
       // Saved slots are read by the save-file owner; without one the board starts fresh.
-      engine::Debug::LogWarning(
-          "[board.slot-unavailable] no save data to resume slot " +
-          std::to_string(pass->slotNumber) + "; starting a new board");
+      engine::Debug::LogWarning("[board.slot-unavailable] no save data to resume slot " +
+                                std::to_string(pass->slotNumber) + "; starting a new board");
       isIncompletedMode = pass->isIncompletedMode;
       size.x = static_cast<float>(pass->GetPiecesRow());
       size.y = static_cast<float>(pass->GetPiecesRow());
@@ -56,9 +58,8 @@ void PuzzleGenerator::Generate() {
     engine::Debug::LogError("[board.no-picture] the board has no picture; pieces are blank");
   if (!SizeIsBuildable())
     engine::Debug::LogError("[board.size-invalid] a board of " + std::to_string(int(size.x)) +
-                            " x " + std::to_string(int(size.y)) +
-                            " is not built (2 to " + std::to_string(kMaxPiecesPerSide) +
-                            " per side)");
+                            " x " + std::to_string(int(size.y)) + " is not built (2 to " +
+                            std::to_string(kMaxPiecesPerSide) + " per side)");
   CentreBoardMap();
   SetLinesHorizontal();
   SetLinesVertical();
@@ -99,8 +100,8 @@ Vector3 PuzzleGenerator::PiecePosition(Vector3 pos) const {
 
 Ref<engine::GameObject> PuzzleGenerator::CreateNewPiece(Vector2 piece, Vector2 pos,
                                                         const std::string& pType) {
-  const std::string identifier = std::to_string(static_cast<int>(piece.y)) +
-                                 std::to_string(static_cast<int>(piece.x));
+  const std::string identifier =
+      std::to_string(static_cast<int>(piece.y)) + std::to_string(static_cast<int>(piece.x));
   Ref<engine::GameObject> tpl = main ? main->GetPiece(identifier, pType) : nullptr;
   if (!tpl) return {};
   Ref<engine::GameObject> copy = engine::Instantiate(tpl);
@@ -130,8 +131,10 @@ void PuzzleGenerator::InitPiece(const Ref<engine::GameObject>& piece, Vector2 po
     const float sx = 1.0f / (X * 0.2f), sy = 1.0f / (Y * 0.2f);
     m->mainTextureScale = Vector2(sx, sy);
     m->mainTextureOffset = Vector2((pos.x - 1) * sx * 0.2f, sy * (-0.2f) * ((pos.y - 1) + (5 - Y)));
-    if (r->materials.empty()) r->materials.push_back(m);
-    else r->materials[0] = m;
+    if (r->materials.empty())
+      r->materials.push_back(m);
+    else
+      r->materials[0] = m;
   }
   piece->layer = kPieceLayer;
 }
@@ -205,8 +208,9 @@ void PuzzleGenerator::SetPieces() {
   auto gm = GameManager::Instance();
   if (!gm || !gm->playerController || !gm->playerController->boardPuzzle || !contentPuzzleScroll ||
       !firstScrollInit) {
-    engine::Debug::LogError("[board.scene-incomplete] the board node, the tray or its start "
-                            "marker is missing; no pieces are built");
+    engine::Debug::LogError(
+        "[board.scene-incomplete] the board node, the tray or its start "
+        "marker is missing; no pieces are built");
     return;
   }
   engine::Transform* board = gm->playerController->boardPuzzle.get();
@@ -256,8 +260,8 @@ void PuzzleGenerator::SetPieces() {
         ++k;
       } else {
         // A missing variant leaves a hole rather than a broken board; say which one.
-        engine::Debug::LogError("[board.template-missing] no template " +
-                                std::to_string(tr) + std::to_string(tc) + type);
+        engine::Debug::LogError("[board.template-missing] no template " + std::to_string(tr) +
+                                std::to_string(tc) + type);
       }
       tc = tc == 5 ? 1 : tc + 1;
     }
@@ -269,14 +273,154 @@ void PuzzleGenerator::SetPieces() {
   RandomListPuzzle();
 }
 
-void PuzzleGenerator::SizeTrayContent() {
+void PuzzleGenerator::SizeTrayContent() { SizeTrayContent(GetContentWidth()); }
+
+void PuzzleGenerator::SizeTrayContent(float w) {
   if (auto* rect = dynamic_cast<engine::RectTransform*>(contentPuzzleScroll.get()))
-    rect->SetSizeDelta(Vector2(GetContentWidth(), 0));
+    rect->SetSizeDelta(Vector2(w, 0));
+}
+
+// ---- tray layout ----
+
+void PuzzleGenerator::SetOnePuzzleToNewPos(PuzzleController& pc, int _index) {
+  if (_index < 0 || _index >= static_cast<int>(puzzlePosition.size())) return;
+  pc.targetPos = puzzlePosition[_index];
+  pc.currentIndex = _index;
+  pc.ResetToTargetPos();
+  pc.isInScroll = true;
+}
+
+void PuzzleGenerator::RescaleContentSize(int _index) {
+  SizeTrayContent();
+  MoveAllPuzzleToNewPos(_index);
+}
+
+void PuzzleGenerator::MoveAllPuzzleToNewPos(int _index) {
+  if (!contentPuzzleScroll) return;
+  for (int k = std::max(_index, 0); k < contentPuzzleScroll->childCount(); ++k)
+    if (auto pc = contentPuzzleScroll->GetChild(k)->owner()->GetComponent<PuzzleController>())
+      SetOnePuzzleToNewPos(*pc, k);
+}
+
+void PuzzleGenerator::MoveCurrentPuzzleToNext(int _index) {
+  engine::Transform* c = contentPuzzleScroll.get();
+  if (!c || _index < 0 || _index >= c->childCount()) return;
+  if (auto pc = c->GetChild(_index)->owner()->GetComponent<PuzzleController>())
+    SetOnePuzzleToNewPos(*pc, _index);
+  if (c->childCount() >= 2 && _index + 1 < c->childCount())
+    if (auto pc = c->GetChild(_index + 1)->owner()->GetComponent<PuzzleController>())
+      SetOnePuzzleToNewPos(*pc, _index + 1);
+}
+
+void PuzzleGenerator::MoveCurrentPuzzleToPrevious(int _index) {
+  engine::Transform* c = contentPuzzleScroll.get();
+  if (!c || _index < 1 || _index >= c->childCount()) return;
+  if (auto pc = c->GetChild(_index)->owner()->GetComponent<PuzzleController>())
+    SetOnePuzzleToNewPos(*pc, _index);
+  if (auto pc = c->GetChild(_index - 1)->owner()->GetComponent<PuzzleController>())
+    SetOnePuzzleToNewPos(*pc, _index - 1);
+}
+
+// ---- filter and move-in ----
+
+void PuzzleGenerator::ShowButton(const engine::Ref<engine::Image>& image,
+                                 const engine::SpritePtr& sprite) {
+  if (!image || !sprite) return;
+  image->sprite = sprite;
+  image->SetNativeSize();
+}
+
+void PuzzleGenerator::ShowCornerPuzzleButton() {
+  if (engine::Input::touchCount() != 1) return;
+  if (isShowingCorner)
+    ShowAllPuzzle();
+  else
+    ShowCornerPuzzle();
+}
+
+void PuzzleGenerator::ShowCornerPuzzle() {
+  isShowingCorner = true;
+  ShowButton(borderPiecesButtonImage, borderPiecesOn);
+  int n = 0;
+  for (const auto& go : pieces) {
+    auto pc = go->GetComponent<PuzzleController>();
+    if (!pc || pc->isMerged) continue;
+    if (pc->isCorner) {
+      if (pc->isInScroll) {
+        go->transform()->SetSiblingIndex(n);
+        SetOnePuzzleToNewPos(*pc, n);
+        ++n;
+      }
+    } else if (!pc->isInRightPos) {
+      const bool onBoard = !pc->isInScroll && go->activeSelf();
+      go->SetActive(false);
+      if (onBoard) DecreaseOutPuzzle();
+    }
+  }
+  totalCorner = n;
+  SizeTrayContent(std::fabs(width * n));
+}
+
+void PuzzleGenerator::ShowAllPuzzle() {
+  ShowButton(borderPiecesButtonImage, borderPiecesOff);
+  const bool wasShowing = isShowingCorner;
+  isShowingCorner = false;
+  int n = 0;
+  for (const auto& go : pieces) {
+    auto pc = go->GetComponent<PuzzleController>();
+    if (!pc || pc->isMerged) continue;
+    const bool wasHidden = !go->activeSelf();
+    go->SetActive(true);
+    if (pc->isInScroll) {
+      go->transform()->SetSiblingIndex(n);
+      SetOnePuzzleToNewPos(*pc, n);
+      ++n;
+    } else if (!pc->isCorner && !pc->isInRightPos && wasShowing && wasHidden) {
+      IncreaseOutPuzzle();  // it was hidden and uncounted while the filter was on
+    }
+  }
+  SizeTrayContent();
+}
+
+void PuzzleGenerator::MoveInPuzzle() {
+  if (outScrollPuzzle <= 0) return;
+  int n = 0;
+  for (const auto& go : pieces) {
+    auto pc = go->GetComponent<PuzzleController>();
+    if (!pc || pc->isMerged || pc->isInRightPos) continue;
+    if (isShowingCorner && !pc->isCorner) continue;
+    if (isShowingCorner && !pc->isInScroll) ++totalCorner;
+    go->transform()->SetParent(contentPuzzleScroll.get(), true);
+    if (n < static_cast<int>(puzzlePosition.size()))
+      go->transform()->SetLocalPosition(puzzlePosition[n]);
+    SetOnePuzzleToNewPos(*pc, n);
+    pc->SetScaleNewDefault();
+    go->transform()->SetSiblingIndex(n);
+    ++n;
+  }
+  SizeTrayContent(std::fabs(width * n));
+  outScrollPuzzle = 0;
+  ShowButton(moveInButtonImage, moveInPuzzleOff);
+}
+
+void PuzzleGenerator::IncreaseOutPuzzle() {
+  ++outScrollPuzzle;
+  ShowButton(moveInButtonImage, moveInPuzzleOn);
+}
+
+void PuzzleGenerator::DecreaseOutPuzzle() {
+  outScrollPuzzle = std::max(outScrollPuzzle - 1, 0);
+  if (outScrollPuzzle <= 0) ShowButton(moveInButtonImage, moveInPuzzleOff);
+}
+
+void PuzzleGenerator::DecreaseTotalCornerNotInPos() {
+  --totalCornerNotInPos;
+  if (totalCornerNotInPos == 0) ShowAllPuzzle();
 }
 
 float PuzzleGenerator::GetContentWidth() const {
-  const int count = isShowingCorner ? totalCorner
-                                    : (contentPuzzleScroll ? contentPuzzleScroll->childCount() : 0);
+  const int count =
+      isShowingCorner ? totalCorner : (contentPuzzleScroll ? contentPuzzleScroll->childCount() : 0);
   return std::fabs(width) * static_cast<float>(count);
 }
 

@@ -11,6 +11,10 @@
 
 class PuzzleController;
 
+namespace engine {
+class Image;
+}
+
 // The game scene's board builder and the owner of the piece lists. On the first frame it reads
 // the hand-off, draws the grid lines, makes one piece per cell from the templates, paints the
 // picture on each, records each home, and lays the shuffled pieces into the tray.
@@ -23,6 +27,10 @@ class PuzzleGenerator : public engine::Component {
   engine::Ref<engine::Transform> firstScrollInit;
   engine::Ref<engine::Transform> contentPuzzleScroll;
   engine::Ref<engine::Transform> lineBoard;
+  engine::Ref<engine::Image> borderPiecesButtonImage;
+  engine::SpritePtr borderPiecesOn, borderPiecesOff;
+  engine::Ref<engine::Image> moveInButtonImage;
+  engine::SpritePtr moveInPuzzleOn, moveInPuzzleOff;
   engine::Ref<engine::GameObject> linesH;
   engine::Ref<engine::GameObject> linesV;
   std::vector<engine::Vector3> puzzlePosition;
@@ -63,6 +71,32 @@ class PuzzleGenerator : public engine::Component {
   float GetRatio() const { return 4.454149f; }
   float GetContentWidth() const;
 
+  // Tray layout: keeps the tray's slots packed.
+  void RescaleContentSize(int _index);
+  void MoveAllPuzzleToNewPos(int _index);
+  void SetOnePuzzleToNewPos(PuzzleController& _puzzle, int _index);
+  void MoveCurrentPuzzleToNext(int _index);
+  void MoveCurrentPuzzleToPrevious(int _index);
+  float GetWidthBetweenTwoPuzzle() const { return width; }
+  int GetColNumber() const { return static_cast<int>(size.x); }
+
+  // The border-pieces filter and the move-in button.
+  void ShowCornerPuzzleButton();
+  void ShowCornerPuzzle();
+  void ShowAllPuzzle();
+  void MoveInPuzzle();
+  void IncreaseOutPuzzle();
+  void DecreaseOutPuzzle();
+  void IncreaseCornerPuzzle() { ++totalCorner; }
+  void DecreaseCornerPuzzle() { --totalCorner; }
+  void DecreaseTotalCornerNotInPos();
+  bool GetIsShowingCorner() const { return isShowingCorner; }
+  const std::vector<std::vector<engine::Ref<PuzzleController>>>& GetBoardMatrix() const {
+    return boardMatrix;
+  }
+  bool GetIsPlayingRotatingMode() const { return isRotatingMode; }
+  const std::vector<engine::Ref<engine::GameObject>>& GetPiecesList() const { return pieces; }
+
   // Builds the board from the hand-off (or the defaults), as on the first frame.
   void Generate();
 
@@ -71,5 +105,7 @@ class PuzzleGenerator : public engine::Component {
   bool SizeIsBuildable() const;
   void CentreBoardMap();
   void SizeTrayContent();
+  void SizeTrayContent(float w);
+  void ShowButton(const engine::Ref<engine::Image>& image, const engine::SpritePtr& sprite);
   bool handOffSaysNewGame_ = false;
 };

@@ -2,12 +2,184 @@
 
 void PlayerController::OnInitMoveInDistance(int column) {
   switch (column) {
-    case 6: moveInDistance = 0.1f; break;
-    case 8: moveInDistance = -0.15f; break;
-    case 10: moveInDistance = -0.25f; break;
-    case 11: moveInDistance = -0.3f; break;
-    case 12: moveInDistance = -0.32f; break;
-    case 20: moveInDistance = -0.48f; break;
-    default: break;
+    case 6:
+      moveInDistance = 0.1f;
+      break;
+    case 8:
+      moveInDistance = -0.15f;
+      break;
+    case 10:
+      moveInDistance = -0.25f;
+      break;
+    case 11:
+      moveInDistance = -0.3f;
+      break;
+    case 12:
+      moveInDistance = -0.32f;
+      break;
+    case 20:
+      moveInDistance = -0.48f;
+      break;
+    default:
+      break;
+  }
+}
+
+#include <cmath>
+
+#include "board/common_ultilities.h"
+#include "board/puzzle_generator.h"
+#include "game/game_manager.h"
+#include "pieces/puzzle_controller.h"
+#include "platform/input/input.h"
+#include "platform/physics/layer_mask.h"
+#include "platform/physics/physics_2d.h"
+#include "platform/render/camera.h"
+#include "platform/ui/scroll_rect.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+Vector3 PointerWorld() {
+  engine::Camera* cam = engine::Camera::main();
+  Vector2 p = engine::Input::mousePosition();
+  return cam ? cam->ScreenToWorldPoint(Vector3(p.x, p.y, 0)) : Vector3(p, 0);
+}
+
+PuzzleGenerator* Board() {
+  auto gm = GameManager::Instance();
+  return gm && gm->puzzleManager ? gm->puzzleManager.get() : nullptr;
+}
+
+}  // namespace
+
+engine::Ref<PuzzleController> PlayerController::Held() const {
+  return currClickPuzzle ? currClickPuzzle->GetComponent<PuzzleController>()
+                         : engine::Ref<PuzzleController>();
+}
+
+void PlayerController::OnRegisterCurrentPuzzle(engine::Ref<engine::GameObject> _gameObj) {
+  currClickPuzzle = _gameObj;
+  currClickPuzzleTransform = _gameObj ? engine::RefTo(_gameObj->transform()) : nullptr;
+}
+
+void PlayerController::ResetCurrPuzzle() {
+  currClickPuzzle = nullptr;
+  isDraggingScroll = false;
+  isSwappingPuzzle = false;
+}
+
+void PlayerController::Update() {
+  if (isSwappingPuzzle) {
+    const float dx = PointerWorld().x - currentMousePositionX;
+    if (dx <= -0.8f)
+      MovePuzzleNextOrPrevious(false);
+    else if (dx >= 1.0f)
+      MovePuzzleNextOrPrevious(true);
+  }
+  if (!currClickPuzzle || !isMouseOnScroll || isDraggingScroll) return;
+  const Vector3 p = currClickPuzzle->transform()->position();
+  const int mask = engine::LayerMask::GetMask("PuzzleScroll");
+  if (!engine::Physics2D::Raycast(Vector2(p.x, p.y), Vector2(0, 1), 1000.0f, mask)) return;
+  auto held = Held();
+  if (held && !held->isMerged)
+    if (PuzzleGenerator* b = Board()) b->DecreaseOutPuzzle();
+  isDraggingScroll = true;
+  MovePuzzleInScroll();
+}
+
+void PlayerController::MovePuzzleInScroll() {
+  auto p = Held();
+  PuzzleGenerator* board = Board();
+  if (!p || p->isMerged || !board || !puzzleScrollContent) return;
+  p->SetTotalRotate();
+  p->ResetRotateTransform();
+  engine::Transform* node = currClickPuzzle->transform();
+  node->SetParent(puzzleScrollContent.get(), true);
+  Vector3 lp = node->localPosition();
+  node->SetLocalPosition(Vector3(lp.x, lp.y, -10));
+  p->SetScaleNewDefault();
+  const float q = node->localPosition().x / board->width;
+  int index = static_cast<int>(std::fabs(std::nearbyint(q)));  // halves to even: 2.5 -> 2
+  const int count = puzzleScrollContent->childCount();
+  if (count == 1)
+    index = 0;
+  else if (index >= count)
+    index = count - 1;
+  node->SetSiblingIndex(index);
+  if (board->isShowingCorner) ++board->totalCorner;
+  board->RescaleContentSize(index);
+  p->ResetToTargetPos();
+  currentMousePositionX = node->position().x;
+  isSwappingPuzzle = true;
+}
+
+void PlayerController::OnScrollPuzzleEnter() {
+  isMouseOnScroll = true;
+  auto held = Held();
+  if (!(held && held->isMerged)) isFirstTimeEnter = true;
+}
+
+void PlayerController::OnScrollPuzzleExit() {
+  auto held = Held();
+  if (held && held->isMerged) return;
+  engine::Camera* cam = engine::Camera::main();
+  Vector2 m = engine::Input::mousePosition();
+  const float vy = cam ? cam->ScreenToViewportPoint(Vector3(m.x, m.y, 0)).y : 1.0f;
+  if (vy <= 0.3f) return;
+  isMouseOnScroll = false;
+  isDraggingScroll = false;
+  isSwappingPuzzle = false;
+  if (held) MovePuzzleOutScroll();
+}
+
+void PlayerController::MovePuzzleOutScroll() {
+  auto p = Held();
+  PuzzleGenerator* board = Board();
+  if (!p || !board || !boardPuzzle) return;
+  const bool wasInTray = p->isInScroll;
+  if (wasInTray) board->IncreaseOutPuzzle();
+  if (puzzleScroll) puzzleScroll->SetEnabled(false);
+  engine::Transform* node = currClickPuzzle->transform();
+  if (node->parent() != boardPuzzle.get()) p->SetScaleDefault();
+  node->SetParent(boardPuzzle.get(), true);
+  p->isInScroll = false;
+  p->SetScalePuzzle(CommonUltilities::GetPuzzleRatio(board->GetColNumber()));
+  Vector3 w = node->position();
+  node->SetPosition(Vector3(w.x, w.y, -1));
+  if (wasInTray && board->isShowingCorner && p->isCorner) --board->totalCorner;
+  board->RescaleContentSize(p->currentIndex);
+}
+
+void PlayerController::OnScrollPuzzleMouseDown() {
+  auto held = Held();
+  if (held && held->isMerged) return;
+  isDraggingScroll = true;
+  if (puzzleScroll) puzzleScroll->SetEnabled(true);
+}
+
+void PlayerController::OnScrollMouseUp() {
+  isFirstTimeEnter = false;
+  isDraggingScroll = false;
+  isSwappingPuzzle = false;
+}
+
+void PlayerController::MovePuzzleNextOrPrevious(bool _isNext) {
+  if (!currClickPuzzle || !puzzleScrollContent) return;
+  PuzzleGenerator* board = Board();
+  engine::Transform* node = currClickPuzzle->transform();
+  const int i = node->GetSiblingIndex();
+  currentMousePositionX = PointerWorld().x;
+  if (!board) return;
+  if (_isNext) {
+    if (i + 1 < puzzleScrollContent->childCount()) {
+      node->SetSiblingIndex(i + 1);
+      board->MoveCurrentPuzzleToNext(i);
+    }
+  } else if (i != 0) {
+    node->SetSiblingIndex(i - 1);
+    board->MoveCurrentPuzzleToPrevious(i);
   }
 }

@@ -5,6 +5,8 @@
 #include "platform/core/component.h"
 #include "platform/core/transform.h"
 
+class PuzzleController;
+
 namespace engine {
 class ScrollRect;
 }
@@ -28,8 +30,27 @@ class PlayerController : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> randomList;
 
   void Start() override { randomList.clear(); }
+  void Update() override;
+
+  // The tray's pointer events (bound in the scene).
+  void OnScrollPuzzleEnter();
+  void OnScrollPuzzleExit();
+  void OnScrollPuzzleMouseDown();
+  void OnScrollMouseUp();
+
+  void MovePuzzleInScroll();
+  void MovePuzzleOutScroll();
+  void MovePuzzleNextOrPrevious(bool _isNext);
+  void OnRegisterCurrentPuzzle(engine::Ref<engine::GameObject> _gameObj);
+  void ResetCurrPuzzle();
+  void SetIsFirstTimerEnterTrue() { isFirstTimeEnter = true; }
+  bool GetIsDraggingScroll() const { return isDraggingScroll; }
+  engine::Ref<engine::GameObject> GetCurrClickPuzzle() const { return currClickPuzzle; }
 
   // Per-board value for 6, 8, 10, 11, 12 or 20 columns; other counts leave it unchanged.
   void OnInitMoveInDistance(int column);
   engine::Ref<engine::Transform> GetBoardPuzzleImageTransform() const { return boardPuzzle; }
+
+ private:
+  engine::Ref<PuzzleController> Held() const;
 };

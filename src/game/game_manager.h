@@ -16,8 +16,19 @@ class GameManager : public engine::Component {
   engine::Ref<PlayerController> playerController;
   engine::Ref<CameraControl> cameraControl;
   bool isSettingOpen = false;
+  bool isVictoryRunning = false;
+  bool isBackgroundScrollOn = false;
+  int totalScore = 0;    // pieces of the board
+  int currentScore = 0;  // pieces that have reached home
 
   void Awake() override;
+  void Start() override;
+
+  void SetTotalScore();
+  // Counts one placed piece.
+  void IncreaseCurrentScore();
+  int GetCurrentScore() const { return currentScore; }
+  int GetTotalScore() const { return totalScore; }
   void OnDestroy() override;
 
  private:

@@ -3,8 +3,17 @@
 #include "board/common_ultilities.h"
 #include "board/game_config.h"
 #include "board/puzzle_generator.h"
+#include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/music_manager.h"
+#include "platform/core/debug.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/physics/box_collider_2d.h"
+#include "platform/physics/layer_mask.h"
+#include "platform/physics/physics_2d.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -78,4 +87,489 @@ void PuzzleController::SetTotalRotate() {
 void PuzzleController::ResetRotateTransform() {
   if (!IsRotatingMode()) return;
   node()->SetEulerAngles(Vector3(0, 180, 0));
+}
+
+// ---- press, drag and release ----
+
+namespace {
+
+constexpr float kHoldSeconds = 0.15f;
+
+engine::Camera* Cam() { return engine::Camera::main(); }
+
+Vector3 PointerWorld() {
+  engine::Vector2 p = engine::Input::mousePosition();
+  return Cam() ? Cam()->ScreenToWorldPoint(Vector3(p.x, p.y, 0)) : Vector3(p, 0);
+}
+
+Vector3 PointerViewport() {
+  engine::Vector2 p = engine::Input::mousePosition();
+  return Cam() ? Cam()->ScreenToViewportPoint(Vector3(p.x, p.y, 0)) : Vector3(0);
+}
+
+float Ratio() {
+  auto gm = GameManager::Instance();
+  int columns = gm && gm->puzzleManager ? static_cast<int>(gm->puzzleManager->size.x) : 6;
+  return CommonUltilities::GetPuzzleRatio(columns > 0 ? columns : 6);
+}
+
+PlayerController* Tray() {
+  auto gm = GameManager::Instance();
+  return gm && gm->playerController ? gm->playerController.get() : nullptr;
+}
+
+PuzzleGenerator* Board() {
+  auto gm = GameManager::Instance();
+  return gm && gm->puzzleManager ? gm->puzzleManager.get() : nullptr;
+}
+
+engine::Transform* BoardNode() {
+  PlayerController* t = Tray();
+  return t && t->boardPuzzle ? t->boardPuzzle.get() : nullptr;
+}
+
+void SetGroupColliders(engine::Transform* group, bool on) {
+  for (engine::Transform* child : group->children())
+    if (auto c = child->owner()->GetComponent<engine::BoxCollider2D>()) c->SetEnabled(on);
+}
+
+}  // namespace
+
+void PuzzleController::PlaySound(int effect) {
+  if (auto mm = MusicManager::Instance()) mm->PlayNewSoundEffect(static_cast<SoundEffect>(effect));
+}
+
+bool PuzzleController::IsUpright() const {
+  Vector3 e = node()->eulerAngles();
+  return e.x == 0 && e.z == 0;
+}
+
+float PuzzleController::lightUp() const {
+  auto r = GetComponent<engine::MeshRenderer>();
+  return r && !r->materials.empty() && r->materials[0] ? r->materials[0]->GetFloat("_LightUp") : 0;
+}
+
+void PuzzleController::SetLifted(bool lifted) {
+  auto apply = [lifted](engine::GameObject* go) {
+    if (auto r = go->GetComponent<engine::MeshRenderer>()) {
+      r->sortingOrder = lifted ? 10 : 0;
+      if (!r->materials.empty() && r->materials[0])
+        r->materials[0]->SetFloat("_Shadow", lifted ? 2.2f : 1.0f);
+    }
+  };
+  engine::Transform* t = node();
+  if (isMerged && t->parent()) {
+    for (engine::Transform* child : t->parent()->children()) apply(child->owner());
+  } else {
+    apply(t->owner());
+  }
+}
+
+void PuzzleController::Update() {
+  if (engine::Input::touchCount() == 1) OnUpdate();
+}
+
+void PuzzleController::OnUpdate() {
+  if (isInRightPos || !isHeld) return;
+  timer += engine::Time::deltaTime();
+  if (timer >= kHoldSeconds) OnDragPuzzle();
+}
+
+void PuzzleController::OnMouseDown() {
+  auto gm = GameManager::Instance();
+  if ((gm && gm->isSettingOpen) || engine::Input::touchCount() != 1) return;
+  OnClickDownPuzzle();
+}
+
+void PuzzleController::OnClickDownPuzzle() {
+  timer = 0;
+  Vector3 w = PointerWorld();
+  int mask = engine::LayerMask::GetMask("ExtensionPanel");
+  if (engine::Physics2D::Raycast(Vector2(w.x, w.y), Vector2(0, 0), 100.0f, mask)) return;
+  PlayerController* tray = Tray();
+  if (tray) tray->OnRegisterCurrentPuzzle(gameObject());
+  if (collider2D) collider2D->SetEnabled(false);
+  isHeld = true;
+  engine::Transform* dragged = isMerged && node()->parent() ? node()->parent() : node();
+  Vector3 dp = dragged->position();
+  currentPositionX = w.x - dp.x;
+  currentPositionY = w.y - dp.y;
+  SetLifted(true);
+  if (isInScroll) return;
+  if (tray) tray->isFirstTimeEnter = true;
+  if (isMerged && node()->parent()) SetGroupColliders(node()->parent(), false);
+}
+
+void PuzzleController::OnDragPuzzle() {
+  PlayerController* tray = Tray();
+  if (tray && tray->isDraggingScroll) return;
+  const Vector3 w = PointerWorld();
+  const Vector3 v = PointerViewport();
+  const float r = Ratio();
+  engine::Transform* n = isMerged && node()->parent() ? node()->parent() : node();
+  const Vector3 cur = n->position();
+  const Vector3 follow(w.x - currentPositionX, w.y - currentPositionY + 0.8f * r, cur.z);
+  const Vector3 xOnly(w.x - currentPositionX, cur.y, cur.z);
+  const Vector3 yOnly(cur.x, w.y - currentPositionY + 0.8f * r, cur.z);
+  enum { kFollow, kX, kY, kStay } move = kStay;
+  const bool sideMargin = v.x > 0.95f || v.x < 0.05f;
+  if (!isMerged) {
+    const float pieceVy = Cam() ? Cam()->WorldToViewportPoint(node()->position()).y : 0;
+    if (v.x > 0.05f && v.x < 0.95f && v.y < 0.9f)
+      move = kFollow;
+    else if (pieceVy < 1.0f)
+      move = sideMargin ? kY : kStay;
+    else
+      move = sideMargin ? kStay : kX;
+  } else {
+    const bool inside = v.x > 0.05f && v.x < 0.95f;
+    if (v.y > 0.35f && v.y < 0.9f && inside)
+      move = kFollow;
+    else if (v.y > 0.9f)
+      move = (v.x >= 0.05f && v.x <= 0.95f) ? kX : kStay;
+    else if (v.y < 0.35f)
+      move = inside ? kX : kStay;
+    else if (v.y >= 0.35f && v.y <= 0.9f && sideMargin)
+      move = kY;
+  }
+  switch (move) {
+    case kFollow:
+      n->SetPosition(follow);
+      break;
+    case kX:
+      n->SetPosition(xOnly);
+      break;
+    case kY:
+      n->SetPosition(yOnly);
+      break;
+    case kStay:
+      break;
+  }
+}
+
+void PuzzleController::OnMouseUp() {
+  PlayerController* tray = Tray();
+  bool toCleanup = false;
+  if (timer < kHoldSeconds) {
+    if (isInScroll)
+      toCleanup = true;
+    else if (!isMerged)
+      RotateOutScroll();
+  }
+  if (!toCleanup && !isInScroll) {
+    const Vector3 p = Cam() ? Cam()->WorldToViewportPoint(node()->position()) : Vector3(0.5f);
+    if (p.y < 0.4f) {
+      if (!isMerged) {
+        PlaySound(static_cast<int>(SoundEffect::DAT_PUZZLE_1));
+        Vector3 pos = node()->position();
+        node()->SetPosition(Vector3(pos.x, pos.y + 1.6f, pos.z));
+      }
+    } else if (!IsUpright()) {
+      if (timer > kHoldSeconds) PlaySound(static_cast<int>(SoundEffect::DAT_PUZZLE_1));
+    } else {
+      const Vector2 real = GetRealPos();
+      const float d = engine::Distance(real, Vector2(rightPos.x, rightPos.y));
+      if (d < GameConfig::PUZZLE_DISTANCE_RIGHTPOS_DEFAULT * Ratio()) {
+        if (isMerged)
+          MoveAllChildToRightPos();
+        else
+          MoveToRightPos();
+      } else if (isMerged && node()->parent()) {
+        engine::Transform* group = node()->parent();
+        // Members that join during the loop are searched from as well.
+        for (int i = 0; i < group->childCount(); ++i)
+          if (auto pc = group->GetChild(i)->owner()->GetComponent<PuzzleController>())
+            pc->ShootRayBoxCast();
+      } else {
+        ShootRayBoxCast();
+      }
+    }
+  }
+  // Clean-up, in every case.
+  SetLifted(false);
+  if (isMerged && node()->parent()) SetGroupColliders(node()->parent(), true);
+  if (tray) {
+    tray->currClickPuzzle = nullptr;
+    tray->isDraggingScroll = false;
+    tray->isSwappingPuzzle = false;
+  }
+  // A piece that landed home within this release stays inert (its collider off).
+  if (collider2D && enabled()) collider2D->SetEnabled(true);
+  isHeld = false;
+}
+
+void PuzzleController::ShootRayBoxCast() {
+  if (!IsUpright()) return;
+  const float r = Ratio();
+  const Vector3 p = node()->position();
+  const float side = GameConfig::PUZZLE_BOX_RAY_DEFAULT_SIZE * r;
+  auto hits = engine::Physics2D::OverlapBoxAll(Vector2(p.x, p.y), Vector2(side, side), 0,
+                                               engine::LayerMask::GetMask("PuzzleControl"));
+  mergeDir = MergeDirection::NONE;
+  for (const auto& hit : hits) {
+    if (!hit) continue;
+    auto other = hit->GetComponent<PuzzleController>();
+    if (!other || other.get() == this) continue;
+    if (!OnCheckNeighbor(*other)) continue;
+    if (other->isInScroll || !other->IsUpright()) continue;
+    MergeParentPuzzle(other->node());
+    MoveToMergePuzzle(mergeDir, other->node());
+    break;
+  }
+  if (timer > kHoldSeconds) PlaySound(static_cast<int>(SoundEffect::DAT_PUZZLE_1));
+}
+
+Vector2 PuzzleController::GetRealPos() const {
+  if (isMerged && BoardNode()) {
+    Vector3 p = BoardNode()->InverseTransformPoint(node()->position());
+    return Vector2(p.x, p.y);
+  }
+  Vector3 p = node()->localPosition();
+  return Vector2(p.x, p.y);
+}
+
+// ---- snapping and merging ----
+
+bool PuzzleController::OnCheckNeighbor(PuzzleController& n) {
+  const float r = Ratio();
+  const Vector3 sp = node()->position(), np = n.node()->position();
+  const float a = np.x - sp.x, b = np.y - sp.y;
+  const float tol = GameConfig::PUZZLE_SUB_AXIS_DISTANCE_MERGE_DEFAULT * r;
+  MergeDirection dir = MergeDirection::NONE;
+  if (n.idPositionY == idPositionY) {
+    if (n.idPositionX == idPositionX - 1) {
+      if (GameConfig::NEW_PUZZLE_RIGHT_DISTANCE * r < a && a < -0.62f * r && std::fabs(b) < tol)
+        dir = MergeDirection::RIGHT;
+    } else if (n.idPositionX == idPositionX + 1) {
+      if (0.62f * r < a && a < GameConfig::NEW_PUZZLE_LEFT_DISTANCE * r && std::fabs(b) < tol)
+        dir = MergeDirection::LEFT;
+    }
+  } else if (n.idPositionX == idPositionX) {
+    if (n.idPositionY == idPositionY + 1) {
+      if (GameConfig::NEW_PUZZLE_UP_DISTANCE * r < b && b < -0.57f * r && std::fabs(a) < tol)
+        dir = MergeDirection::TOP;
+    } else if (n.idPositionY == idPositionY - 1) {
+      if (0.57f * r < b && b < GameConfig::NEW_PUZZLE_DOWN_DISTANCE * r && std::fabs(a) < tol)
+        dir = MergeDirection::BOTTOM;
+    }
+  }
+  if (dir == MergeDirection::NONE) return false;
+  mergeDir = dir;
+  return true;
+}
+
+void PuzzleController::MergeParentPuzzle(engine::Transform* neighbourNode) {
+  auto n = neighbourNode->owner()->GetComponent<PuzzleController>();
+  PuzzleGenerator* board = Board();
+  engine::Transform* boardNode = BoardNode();
+  if (!n || !boardNode) return;
+  engine::Transform* self = node();
+  if (!isMerged && !n->isMerged) {
+    auto group = engine::GameObject::Create("Parent " + self->owner()->name);
+    group->transform()->SetParent(boardNode, false);
+    group->transform()->SetLocalPosition(Vector3(0));
+    group->transform()->SetLocalEulerAngles(Vector3(0));
+    group->transform()->SetLocalScale(Vector3(1));
+    self->SetParent(group->transform(), true);
+    neighbourNode->SetParent(group->transform(), true);
+    n->isMerged = true;
+    if (board) {
+      board->DecreaseOutPuzzle();
+      board->DecreaseOutPuzzle();
+    }
+  } else if (!isMerged && n->isMerged) {
+    self->SetParent(neighbourNode->parent(), true);
+    if (board) board->DecreaseOutPuzzle();
+  } else if (isMerged && !n->isMerged) {
+    neighbourNode->SetParent(self->parent(), true);
+    n->isMerged = true;
+    totalChild = 1;
+    if (board) board->DecreaseOutPuzzle();
+  } else {
+    engine::Transform* g = self->parent();
+    engine::Transform* h = neighbourNode->parent();
+    for (int i = h->childCount() - 1; i >= 0; --i) {
+      ++totalChild;
+      h->GetChild(i)->SetParent(g, true);
+    }
+    if (h != g) engine::Destroy(h->gameObject());
+  }
+}
+
+void PuzzleController::MoveToMergePuzzle(MergeDirection dir, engine::Transform* neighbourNode) {
+  auto n = neighbourNode->owner()->GetComponent<PuzzleController>();
+  if (!n) return;
+  const float dx = std::fabs(n->rightPos.x - rightPos.x);
+  const float dy = std::fabs(n->rightPos.y - rightPos.y);
+  Vector3 t = neighbourNode->localPosition();
+  switch (dir) {
+    case MergeDirection::LEFT:
+      t.x -= dx;
+      break;
+    case MergeDirection::RIGHT:
+      t.x += dx;
+      break;
+    case MergeDirection::TOP:
+      t.y += dy;
+      break;
+    case MergeDirection::BOTTOM:
+      t.y -= dy;
+      break;
+    case MergeDirection::NONE:
+      break;
+  }
+  const Vector3 offset = t - node()->localPosition();
+  if (isMerged && node()->parent()) {
+    engine::Transform* group = node()->parent();
+    const int movers = group->childCount() - totalChild;
+    std::vector<engine::Ref<PuzzleController>> gliders;
+    for (int i = 0; i < movers && i < group->childCount(); ++i)
+      if (auto pc = group->GetChild(i)->owner()->GetComponent<PuzzleController>())
+        gliders.push_back(pc);
+    for (auto& pc : gliders) pc->StartRoutine(pc->MovePuzzleToSpecificPoint(offset));
+    totalChild = 0;
+  } else {
+    StartRoutine(MovePuzzleToSpecificPoint(offset));
+  }
+}
+
+engine::Routine PuzzleController::MovePuzzleToSpecificPoint(Vector3 _offset) {
+  engine::Transform* p = node();
+  const Vector3 target = p->localPosition() + _offset;
+  for (;;) {
+    if (engine::Approximately(p->localPosition(), target)) {
+      if (p->parent())
+        for (engine::Transform* child : p->parent()->children())
+          if (auto pc = child->owner()->GetComponent<PuzzleController>()) pc->StartLightUp();
+      mergeDir = MergeDirection::NONE;
+      isMerged = true;
+      co_return;
+    }
+    p->SetLocalPosition(
+        engine::MoveTowards(p->localPosition(), target, 10.0f * engine::Time::deltaTime()));
+    co_await engine::NextFrame();
+  }
+}
+
+void PuzzleController::MoveToRightPos() {
+  const bool wasMerged = isMerged;
+  if (wasMerged) {
+    if (BoardNode()) node()->SetParent(BoardNode(), true);
+    isMerged = false;
+  } else if (!isInScroll) {
+    if (PuzzleGenerator* b = Board()) b->DecreaseOutPuzzle();
+  }
+  if (isInRightPos) return;
+  isInRightPos = true;
+  if (auto gm = GameManager::Instance()) gm->IncreaseCurrentScore();
+  gameObject()->SetActive(true);
+  StartRoutine(MoveToRightPosCour(!wasMerged));
+}
+
+engine::Routine PuzzleController::MoveToRightPosCour(bool _solo) {
+  engine::Transform* t = node();
+  for (;;) {
+    if (!engine::Approximately(t->localPosition(), rightPos)) {
+      t->SetLocalPosition(
+          engine::MoveTowards(t->localPosition(), rightPos, 20.0f * engine::Time::deltaTime()));
+      co_await engine::NextFrame();
+      continue;
+    }
+    if (_solo) LightUpAround();
+    if (collider2D) collider2D->SetEnabled(false);
+    Vector3 p = t->localPosition();
+    t->SetLocalPosition(Vector3(p.x, p.y, 0));
+    SetEnabled(false);
+    if (isCorner)
+      if (PuzzleGenerator* b = Board()) b->DecreaseTotalCornerNotInPos();
+    PlaySound(static_cast<int>(SoundEffect::DAT_PUZZLE_2));
+    co_return;
+  }
+}
+
+void PuzzleController::MoveAllChildToRightPos() {
+  engine::Transform* group = node()->parent();
+  if (!group || group == BoardNode()) return;
+  for (int i = group->childCount() - 1; i >= 0; --i)
+    if (auto pc = group->GetChild(i)->owner()->GetComponent<PuzzleController>())
+      pc->MoveToRightPos();
+  engine::Destroy(group->gameObject());
+}
+
+void PuzzleController::SetToRightPos() {
+  node()->SetLocalPosition(Vector3(rightPos.x, rightPos.y, 0));
+  isInRightPos = true;
+  if (collider2D)
+    collider2D->SetEnabled(false);
+  else if (auto c = GetComponent<engine::BoxCollider2D>())
+    c->SetEnabled(false);
+  SetEnabled(false);
+}
+
+// ---- turning on the board and the highlight ----
+
+void PuzzleController::RotateOutScroll() {
+  if (!IsRotatingMode()) return;
+  const float r = Ratio();
+  engine::Transform* t = node();
+  t->Rotate(Vector3(0, 0, 90), engine::Space::Self);
+  t->Translate(Vector3(GameConfig::TRANSLATE_X_NOT_IN_SCROLL * r,
+                       GameConfig::TRANSLATE_Y_NOT_IN_SCROLL * r, 0),
+               engine::Space::Self);
+}
+
+void PuzzleController::StartLightUp() { StartRoutine(LightUpCour()); }
+
+engine::Routine PuzzleController::LightUpCour() {
+  auto r = GetComponent<engine::MeshRenderer>();
+  if (!r || r->materials.empty() || !r->materials[0]) co_return;
+  engine::MaterialPtr m = r->materials[0];
+  float v = m->GetFloat("_LightUp");
+  while (v < 0.5f) {
+    m->SetFloat("_LightUp", v + 0.05f);
+    v = m->GetFloat("_LightUp");
+    co_await engine::NextFrame();
+  }
+  while (v > 0.01f) {
+    m->SetFloat("_LightUp", v - 0.05f);
+    v = m->GetFloat("_LightUp");
+    co_await engine::NextFrame();
+  }
+}
+
+void PuzzleController::LightUpAround() {
+  PuzzleGenerator* b = Board();
+  if (!b) return;
+  const int S = static_cast<int>(b->size.x);
+  const int c = idPositionX, w = idPositionY;
+  auto at = [&](int x, int y) -> PuzzleController* {
+    if (x < 0 || y < 0 || x >= static_cast<int>(b->boardMatrix.size())) return nullptr;
+    if (y >= static_cast<int>(b->boardMatrix[x].size())) return nullptr;
+    return b->boardMatrix[x][y].get();
+  };
+  // The routines run on the lit pieces, which are home and disabled: start them there anyway.
+  auto flash = [](PuzzleController* p) { p->StartRoutine(p->LightUpCour()); };
+  bool lit = false;
+  if (c + 1 != S)
+    if (auto* p = at(c + 1, w); p && p->isInRightPos) {
+      flash(p);
+      lit = true;
+    }
+  if (c > 0)
+    if (auto* p = at(c - 1, w); p && p->isInRightPos) {
+      flash(p);
+      lit = true;
+    }
+  if (w > 0)
+    if (auto* p = at(c, w - 1); p && p->isInRightPos) {
+      flash(p);
+      lit = true;
+    }
+  if (w + 1 != S)
+    if (auto* p = at(c, w + 1); p && p->isInRightPos) {
+      flash(p);
+      flash(this);
+      return;
+    }
+  if (lit) flash(this);
 }

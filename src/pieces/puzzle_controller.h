@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/routine.h"
 #include "platform/core/transform.h"
 
 namespace engine {
@@ -36,6 +37,33 @@ class PuzzleController : public engine::Component {
   float timer = 0;
 
   void Awake() override;
+  void Update() override;
+  void OnMouseDown() override;
+  void OnMouseUp() override;
+
+  // Press, drag and release.
+  void OnUpdate();
+  void OnClickDownPuzzle();
+  void OnDragPuzzle();
+  void ShootRayBoxCast();
+  engine::Vector2 GetRealPos() const;
+
+  // Snapping home and merging with neighbours.
+  bool OnCheckNeighbor(PuzzleController& puzzleNeighbor);
+  void MergeParentPuzzle(engine::Transform* _puzzleNeighbor);
+  void MoveToMergePuzzle(MergeDirection _moveDir, engine::Transform* _puzzleNeighbor);
+  engine::Routine MovePuzzleToSpecificPoint(engine::Vector3 _offset);
+  void MoveToRightPos();
+  engine::Routine MoveToRightPosCour(bool _solo);
+  void MoveAllChildToRightPos();
+  void SetToRightPos();
+
+  // Turning on the board and the highlight.
+  void RotateOutScroll();
+  void StartLightUp();
+  engine::Routine LightUpCour();
+  void LightUpAround();
+  float lightUp() const;
 
   void OnInit(int _positionX, int _positionY, int _index, engine::Vector2 _rightPos);
   void SetScalePuzzle(float _scaleRatio);
@@ -69,4 +97,10 @@ class PuzzleController : public engine::Component {
   // The node that moves: puzzleTransform, or the own node before the creation step ran.
   engine::Transform* node() const;
   static bool IsRotatingMode();
+  bool IsUpright() const;
+
+ private:
+  // The held piece (and its group) draws above the board and lifts its shadow.
+  void SetLifted(bool lifted);
+  static void PlaySound(int effect);
 };

@@ -6,6 +6,7 @@
 #include "controls/camera_control.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "helpers/event_trigger.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/physics/box_collider_2d.h"
@@ -15,6 +16,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitive.h"
 #include "platform/render/sorting_layers.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/image.h"
@@ -67,7 +69,30 @@ Ref<GameObject> UiNode(const std::string& name, engine::Transform* parent, Vecto
   return go;
 }
 
+engine::SpritePtr LoadIcon(const std::string& name) {
+  const std::string path = engine::Application::assetsPath + "/icons/" + name + ".png";
+  std::string error;
+  auto tex = engine::Texture::LoadFromFile(path, &error);
+  if (!tex) {
+    engine::Debug::LogError("[scene.icon-missing] " + path + ": " + error);
+    return nullptr;
+  }
+  tex->name = name;
+  return engine::Sprite::FromTexture(tex);
+}
+
+Ref<GameObject> IconButton(const std::string& name, engine::Transform* canvas, Vector2 anchor,
+                           Vector2 position) {
+  auto go = UiNode(name, canvas, anchor, anchor, {0.5f, 0.5f}, position, {160, 160});
+  auto image = go->AddComponent<engine::Image>();
+  image->preserveAspect = true;
+  auto button = go->AddComponent<engine::Button>();
+  button->targetGraphic = image;
+  return go;
+}
+
 struct Tray {
+  engine::Transform* strip = nullptr;
   Ref<engine::ScrollRect> scroll;
   Ref<engine::Transform> content;
   Ref<engine::Transform> firstSlot;
@@ -75,8 +100,8 @@ struct Tray {
 
 Tray BuildTray(engine::Transform* canvas) {
   Tray tray;
-  auto strip = UiNode("PuzzleScroll", canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, geo::kTrayBottom},
-                      {0, geo::kTrayHeight});
+  auto strip =
+      UiNode("PuzzleScroll", canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, geo::kDockHeight});
   auto image = strip->AddComponent<engine::Image>();
   auto stripTex = board_art::RoundedTopStrip(256, 128, 40);
   auto sprite = engine::Sprite::FromTexture(stripTex);
@@ -90,10 +115,11 @@ Tray BuildTray(engine::Transform* canvas) {
   strip->AddComponent<engine::BoxCollider2D>();
   strip->AddComponent<RectColliderFit>();
 
-  auto viewport = UiNode("Viewport", strip->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
-                         {-24, -16});
+  auto viewport = UiNode("Viewport", strip->transform(), {0, 0}, {1, 0}, {0.5f, 0},
+                         {0, geo::kTrayBottom}, {-24, geo::kTrayHeight});
   viewport->AddComponent<engine::RectMask2D>();
-  auto content = UiNode("Content", viewport->transform(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+  auto content =
+      UiNode("Content", viewport->transform(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
 
   auto scroll = strip->AddComponent<engine::ScrollRect>();
   scroll->content = engine::RefTo(static_cast<engine::RectTransform*>(content->transform()));
@@ -107,6 +133,10 @@ Tray BuildTray(engine::Transform* canvas) {
   first->transform()->SetParent(strip->transform(), false);
   first->transform()->SetLocalPosition(geo::FirstSlotPosition());
 
+  // The tray's pointer events belong to the tray controller.
+  strip->AddComponent<EventTrigger>();
+
+  tray.strip = strip->transform();
   tray.scroll = scroll;
   tray.content = engine::RefTo(content->transform());
   tray.firstSlot = engine::RefTo(first->transform());
@@ -121,8 +151,8 @@ void BuildGameplay() {
   auto cam = camGo->AddComponent<engine::Camera>();
   cam->orthographicSize = 5.0f;
   cam->backgroundColor = Vector4(0.2f, 0.16f, 0.13f, 1);
-  auto felt = Quad("Background", camGo->transform(), Unlit(board_art::Felt(512, 1024, 7)),
-                   "Background", 0);
+  auto felt =
+      Quad("Background", camGo->transform(), Unlit(board_art::Felt(512, 1024, 7)), "Background", 0);
   felt->transform()->SetLocalPosition({0, 0, 20});
   felt->transform()->SetLocalScale({14, 28, 1});
 
@@ -138,8 +168,8 @@ void BuildGameplay() {
   auto lineBoard = GameObject::Create("LineBoard");
   lineBoard->transform()->SetLocalScale({geo::kBoardExtent, geo::kBoardExtent, 1});
   lineBoard->transform()->SetPosition(geo::kBoardCentre);
-  auto plate = Quad("BoardPlate", lineBoard->transform(), Unlit(board_art::BoardPlate()),
-                    "BoardMap", -1);
+  auto plate =
+      Quad("BoardPlate", lineBoard->transform(), Unlit(board_art::BoardPlate()), "BoardMap", -1);
   plate->transform()->SetLocalScale({1.02f, 1.02f, 1});
   plate->transform()->SetLocalPosition({0, 0, 0.5f});
 
@@ -176,6 +206,40 @@ void BuildGameplay() {
   generator->lineBoard = engine::RefTo(lineBoard->transform());
   generator->firstScrollInit = tray.firstSlot;
   generator->contentPuzzleScroll = tray.content;
+
+  // Toolbar buttons above the tray: the border-pieces filter and move-in, each with two looks.
+  auto corner = IconButton("ShowCornerPuzzleButton", tray.strip, {0, 0}, {130, geo::kToolbarY});
+  auto moveIn = IconButton("MoveInPuzzle", tray.strip, {1, 0}, {-130, geo::kToolbarY});
+  generator->borderPiecesButtonImage = corner->GetComponent<engine::Image>();
+  generator->borderPiecesOn = LoadIcon("border_pieces_on");
+  generator->borderPiecesOff = LoadIcon("border_pieces_off");
+  generator->moveInButtonImage = moveIn->GetComponent<engine::Image>();
+  generator->moveInPuzzleOn = LoadIcon("move_in_on");
+  generator->moveInPuzzleOff = LoadIcon("move_in_off");
+  generator->borderPiecesButtonImage->sprite = generator->borderPiecesOff;
+  generator->moveInButtonImage->sprite = generator->moveInPuzzleOff;
+  auto g = generator;
+  corner->GetComponent<engine::Button>()->onClick.push_back([g] {
+    if (g) g->ShowCornerPuzzleButton();
+  });
+  moveIn->GetComponent<engine::Button>()->onClick.push_back([g] {
+    if (g) g->MoveInPuzzle();
+  });
+  if (auto trigger = tray.scroll->GetComponent<EventTrigger>()) {
+    auto p = player;
+    trigger->onEnter = [p] {
+      if (p) p->OnScrollPuzzleEnter();
+    };
+    trigger->onExit = [p] {
+      if (p) p->OnScrollPuzzleExit();
+    };
+    trigger->onDown = [p] {
+      if (p) p->OnScrollPuzzleMouseDown();
+    };
+    trigger->onUp = [p] {
+      if (p) p->OnScrollMouseUp();
+    };
+  }
 
   gm->puzzleManager = generator;
   gm->playerController = player;

@@ -14,8 +14,13 @@ inline const engine::Vector3 kCameraStart{-9.5f, 0.7f, -10.0f};
 inline const engine::Vector3 kBoardCentre{-9.5f, 2.6f, 0.0f};
 // Canvas units (1080 x 2400 reference, matched on height).
 constexpr float kCanvasHeight = 2400.0f;
-constexpr float kTrayBottom = 180.0f;
+// The dock along the bottom: the scrolling tray in its lower part, the toolbar buttons above.
+// Its top edge lies at 30 % of the screen height: a finger leaving it upward is taken for a
+// piece being pulled out only above that height.
+constexpr float kDockHeight = 720.0f;
+constexpr float kTrayBottom = 40.0f;  // the tray's viewport within the dock
 constexpr float kTrayHeight = 340.0f;
+constexpr float kToolbarY = 555.0f;  // centre of the toolbar buttons within the dock
 constexpr float kTraySlot = 200.0f;
 // Piece scale in the tray (and on the board at 6 per side, 42.5 x r).
 constexpr float kTrayPieceScale = 5376.0f;

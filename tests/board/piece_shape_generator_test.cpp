@@ -39,7 +39,8 @@ Sides SplitSides(const Points& outline) {
   for (int k = 0; k < 4; ++k) {
     size_t best = 0;
     for (size_t i = 1; i < outline.size(); ++i) {
-      if (glm::distance(outline[i], corners[k]) < glm::distance(outline[best], corners[k])) best = i;
+      if (glm::distance(outline[i], corners[k]) < glm::distance(outline[best], corners[k]))
+        best = i;
     }
     EXPECT_LT(glm::distance(outline[best], corners[k]), 1e-7f) << "corner " << k;
     at[k] = best;
@@ -68,10 +69,18 @@ float Excursion(const Points& side, SideId id) {
   for (const glm::vec2& p : side) {
     float d = 0;
     switch (id) {
-      case kTop: d = p.y - (c.y + kM / 2); break;
-      case kBottom: d = (c.y - kM / 2) - p.y; break;
-      case kLeft: d = p.x - (c.x + kM / 2); break;
-      case kRight: d = (c.x - kM / 2) - p.x; break;
+      case kTop:
+        d = p.y - (c.y + kM / 2);
+        break;
+      case kBottom:
+        d = (c.y - kM / 2) - p.y;
+        break;
+      case kLeft:
+        d = p.x - (c.x + kM / 2);
+        break;
+      case kRight:
+        d = (c.x - kM / 2) - p.x;
+        break;
     }
     out = std::max(out, d);
     in = std::max(in, -d);
@@ -197,10 +206,10 @@ struct FlatCase {
 
 TEST(PieceShapeGeneratorTest, VariantsFlattenExactlyTheirSidesOntoTheCellBoundary) {
   const std::vector<FlatCase> cases = {
-      {"TL", {true, false, false, true}},   {"T", {true, false, false, false}},
-      {"TR", {true, true, false, false}},   {"L", {false, false, false, true}},
-      {"C", {false, false, false, false}},  {"R", {false, true, false, false}},
-      {"BL", {false, false, true, true}},   {"B", {false, false, true, false}},
+      {"TL", {true, false, false, true}},  {"T", {true, false, false, false}},
+      {"TR", {true, true, false, false}},  {"L", {false, false, false, true}},
+      {"C", {false, false, false, false}}, {"R", {false, true, false, false}},
+      {"BL", {false, false, true, true}},  {"B", {false, false, true, false}},
       {"BR", {false, true, true, false}},
   };
   const auto corners = Corners();
@@ -210,8 +219,8 @@ TEST(PieceShapeGeneratorTest, VariantsFlattenExactlyTheirSidesOntoTheCellBoundar
       for (const FlatCase& fc : cases) {
         const Sides sides = SidesOf(p, q, fc.variant);
         for (int s = 0; s < 4; ++s) {
-          const std::string what = fc.variant + " " + std::to_string(p * 10 + q) + " side " +
-                                   std::to_string(s);
+          const std::string what =
+              fc.variant + " " + std::to_string(p * 10 + q) + " side " + std::to_string(s);
           const Points& side = sides.side[s];
           if (fc.flat[s]) {
             // A straight line between the two corners: every point on the boundary segment.
@@ -412,8 +421,7 @@ TEST(PieceShapeGeneratorTest, RejectsUnknownBasesAndVariants) {
                                   {1, 1, "c"}, {1, 1, ""},   {1, 1, "TB"}, {1, 1, "LT"},
                                   {1, 1, "X"}, {-1, 3, "T"}, {3, 3, "TLR"}};
   for (const Bad& bad : cases) {
-    EXPECT_THROW(PieceShapeGenerator::Outline(bad.row, bad.col, bad.variant),
-                 std::invalid_argument)
+    EXPECT_THROW(PieceShapeGenerator::Outline(bad.row, bad.col, bad.variant), std::invalid_argument)
         << bad.row << bad.col << bad.variant;
     EXPECT_THROW(PieceShapeGenerator::BuildMesh(bad.row, bad.col, bad.variant),
                  std::invalid_argument)

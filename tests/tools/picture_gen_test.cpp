@@ -189,10 +189,12 @@ TEST(PictureGenTest, PngRoundTripKeepsEveryPixel) {
 
 TEST(PictureGenTest, WritePngRefusesBrokenImagesAndPaths) {
   Image empty;
-  EXPECT_FALSE(picgen::WritePng(empty, (std::filesystem::temp_directory_path() / "x.png").string()));
+  EXPECT_FALSE(
+      picgen::WritePng(empty, (std::filesystem::temp_directory_path() / "x.png").string()));
   Image truncated = picgen::Generate("quilt", 1, 16);
   truncated.rgb.resize(truncated.rgb.size() - 3);
-  EXPECT_FALSE(picgen::WritePng(truncated, (std::filesystem::temp_directory_path() / "y.png").string()));
+  EXPECT_FALSE(
+      picgen::WritePng(truncated, (std::filesystem::temp_directory_path() / "y.png").string()));
   const Image ok = picgen::Generate("quilt", 1, 16);
   EXPECT_FALSE(picgen::WritePng(ok, "/nonexistent-dir/picture.png"));
 }

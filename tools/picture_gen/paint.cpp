@@ -111,8 +111,8 @@ Cell Worley(glm::vec2 p, uint32_t seed, float jitter) {
 
 Color Hsv(float h, float s, float v) {
   h = (h - std::floor(h)) * 6.0f;
-  const Color k = glm::clamp(glm::abs(glm::mod(Color(h) + Color(0, 4, 2), 6.0f) - 3.0f) - 1.0f,
-                             0.0f, 1.0f);
+  const Color k =
+      glm::clamp(glm::abs(glm::mod(Color(h) + Color(0, 4, 2), 6.0f) - 3.0f) - 1.0f, 0.0f, 1.0f);
   return v * Mix(Color(1.0f), k, s);
 }
 

@@ -8,9 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "picture_gen.h"
 

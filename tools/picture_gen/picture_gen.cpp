@@ -1,9 +1,9 @@
 #include "picture_gen.h"
 
+#include <stb/stb_image_write.h>
+
 #include <stdexcept>
 #include <utility>
-
-#include <stb/stb_image_write.h>
 
 #include "paint.h"
 
@@ -14,12 +14,18 @@ using Painter = void (*)(Canvas&, uint32_t);
 
 const std::vector<std::pair<std::string, Painter>>& Registry() {
   static const std::vector<std::pair<std::string, Painter>> styles = {
-      {"landscape", PaintLandscape},   {"city", PaintCity},
-      {"ocean", PaintOcean},           {"underwater", PaintUnderwater},
-      {"space", PaintSpace},           {"flowers", PaintFlowers},
-      {"butterflies", PaintButterflies}, {"food", PaintFood},
-      {"abstract", PaintAbstract},     {"mosaic", PaintMosaic},
-      {"kaleidoscope", PaintKaleidoscope}, {"quilt", PaintQuilt},
+      {"landscape", PaintLandscape},
+      {"city", PaintCity},
+      {"ocean", PaintOcean},
+      {"underwater", PaintUnderwater},
+      {"space", PaintSpace},
+      {"flowers", PaintFlowers},
+      {"butterflies", PaintButterflies},
+      {"food", PaintFood},
+      {"abstract", PaintAbstract},
+      {"mosaic", PaintMosaic},
+      {"kaleidoscope", PaintKaleidoscope},
+      {"quilt", PaintQuilt},
   };
   return styles;
 }

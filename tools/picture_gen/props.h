@@ -14,8 +14,8 @@ void DrawPine(Canvas& canvas, glm::vec2 base, float height, Color leaf, Color li
 void DrawHouse(Canvas& canvas, glm::vec2 base, float width, Color wall, Color roof, Rng& rng,
                bool lit = false);
 // A flower head seen from the front: `petals` petals of radius r around a contrasting centre.
-void DrawBlossom(Canvas& canvas, glm::vec2 centre, float r, int petals, float angle,
-                 Color petal, Color heart, float pointy = 0.3f);
+void DrawBlossom(Canvas& canvas, glm::vec2 centre, float r, int petals, float angle, Color petal,
+                 Color heart, float pointy = 0.3f);
 void DrawBird(Canvas& canvas, glm::vec2 centre, float span, float flap, Color ink);
 void DrawSailboat(Canvas& canvas, glm::vec2 waterline, float size, Color hull, Color sail,
                   Rng& rng);

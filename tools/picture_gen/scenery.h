@@ -19,8 +19,8 @@ void PaintMountains(Canvas& canvas, const SkyLook& sky, glm::vec2 sun, float hor
                     uint32_t seed);
 
 // Skyline y for every pixel column: base - height * (0.25 .. 1), sharp ridges or soft hills.
-std::vector<float> RidgeLine(const Canvas& canvas, float base, float height, float freq,
-                             bool sharp, uint32_t seed);
+std::vector<float> RidgeLine(const Canvas& canvas, float base, float height, float freq, bool sharp,
+                             uint32_t seed);
 float LineAt(const std::vector<float>& line, const Canvas& canvas, float u);
 
 }  // namespace picgen

@@ -11,11 +11,12 @@ void PaintStars(Canvas& canvas, Rng& rng, int count, float maxY) {
     const float r = canvas.pixel() * rng.Uniform(0.4f, 1.4f) + (rng.Chance(0.05f) ? 0.002f : 0.0f);
     const Color tint = Mix(Color(1.0f), Hsv(rng.Uniform(), 0.5f, 1.0f), rng.Uniform(0.0f, 0.5f));
     const float bright = rng.Uniform(0.4f, 1.0f);
-    canvas.Fill(Around(c, r * 4.0f), [&](glm::vec2 p) { return SdCircle(p, c, r * 3.0f); },
-                [&](glm::vec2 p) {
-                  const float d = glm::length(p - c) / r;
-                  return glm::vec4(tint, bright * std::exp(-d * d * 0.5f));
-                });
+    canvas.Fill(
+        Around(c, r * 4.0f), [&](glm::vec2 p) { return SdCircle(p, c, r * 3.0f); },
+        [&](glm::vec2 p) {
+          const float d = glm::length(p - c) / r;
+          return glm::vec4(tint, bright * std::exp(-d * d * 0.5f));
+        });
   }
 }
 
@@ -44,7 +45,8 @@ void DrawTower(Canvas& canvas, float x0, float x1, float top, float ground, cons
     if (style == 1) window = std::abs(fx - 0.5f) < winW * 0.5f;
     if (style == 2) window = std::abs(fy - 0.5f) < winH * 0.5f;
     const int ix = int(std::floor(cx)), iy = int(std::floor(cy));
-    const float grain = Noise(glm::vec2(p.x * 600.0f, p.y * 600.0f), seed) + 0.6f * Fbm(p * 40.0f, seed + 1u, 3);
+    const float grain =
+        Noise(glm::vec2(p.x * 600.0f, p.y * 600.0f), seed) + 0.6f * Fbm(p * 40.0f, seed + 1u, 3);
     const float side = (p.x - x0) / w;  // light falls from the left
     Color c = look.wall * (1.05f - 0.3f * side) * (0.92f + 0.12f * grain);
     if (window) {
@@ -55,25 +57,32 @@ void DrawTower(Canvas& canvas, float x0, float x1, float top, float ground, cons
     }
     return Mix(c, hazeColour, haze);
   };
-  canvas.Fill({x0, top, x1, ground}, [&](glm::vec2 p) { return SdBox(p, centre, half); }, facade);
+  canvas.Fill(
+      {x0, top, x1, ground}, [&](glm::vec2 p) { return SdBox(p, centre, half); }, facade);
   // Crowns: a stepped top, an antenna or a spire.
   const int crown = rng.Int(4);
   const Color trim = Mix(look.wall * 0.7f, hazeColour, haze);
   if (crown == 1) {
     const glm::vec2 c(centre.x, top - w * 0.12f);
-    canvas.Fill(Around(c, w), [&](glm::vec2 p) { return SdBox(p, c, glm::vec2(w * 0.35f, w * 0.12f)); },
-                facade);
+    canvas.Fill(
+        Around(c, w), [&](glm::vec2 p) { return SdBox(p, c, glm::vec2(w * 0.35f, w * 0.12f)); },
+        facade);
   } else if (crown == 2) {
     const glm::vec2 a(centre.x, top), b(centre.x, top - w * rng.Uniform(0.5f, 1.2f));
-    canvas.Fill({a.x - 0.01f, b.y - 0.01f, a.x + 0.01f, a.y},
-                [&](glm::vec2 p) { return SdSegment(p, a, b, std::max(w * 0.015f, canvas.pixel() * 0.6f)); },
-                [&](glm::vec2) { return trim; });
-    canvas.Fill(Around(b, 0.006f), [&](glm::vec2 p) { return SdCircle(p, b, 0.002f); },
-                [&](glm::vec2) { return Color(1.0f, 0.25f, 0.2f); });
+    canvas.Fill(
+        {a.x - 0.01f, b.y - 0.01f, a.x + 0.01f, a.y},
+        [&](glm::vec2 p) {
+          return SdSegment(p, a, b, std::max(w * 0.015f, canvas.pixel() * 0.6f));
+        },
+        [&](glm::vec2) { return trim; });
+    canvas.Fill(
+        Around(b, 0.006f), [&](glm::vec2 p) { return SdCircle(p, b, 0.002f); },
+        [&](glm::vec2) { return Color(1.0f, 0.25f, 0.2f); });
   } else if (crown == 3) {
     const glm::vec2 l(x0 + w * 0.1f, top), r(x1 - w * 0.1f, top), apex(centre.x, top - w * 0.9f);
-    canvas.Fill({l.x, apex.y, r.x, top}, [&](glm::vec2 p) { return SdTriangle(p, l, r, apex); },
-                [&](glm::vec2 p) { return trim * (1.1f - 0.4f * (p.x - l.x) / (r.x - l.x)); });
+    canvas.Fill(
+        {l.x, apex.y, r.x, top}, [&](glm::vec2 p) { return SdTriangle(p, l, r, apex); },
+        [&](glm::vec2 p) { return trim * (1.1f - 0.4f * (p.x - l.x) / (r.x - l.x)); });
   }
 }
 
@@ -131,7 +140,8 @@ void PaintCity(Canvas& canvas, uint32_t seed) {
         Color c = above.Sample(glm::vec2(uv.x + ripple, 2.0f * ground - uv.y - std::abs(ripple)));
         // Lights smear into vertical streaks on water.
         c = Mix(c, water, 0.3f + 0.3f * depth);
-        c *= 0.85f + 0.3f * Smooth(-0.3f, 0.6f, Noise(glm::vec2(uv.x * 12.0f, uv.y * 300.0f), ws + 1u));
+        c *= 0.85f +
+             0.3f * Smooth(-0.3f, 0.6f, Noise(glm::vec2(uv.x * 12.0f, uv.y * 300.0f), ws + 1u));
         out = c;
       },
       ground + 0.005f, quay);
@@ -149,7 +159,8 @@ void PaintCity(Canvas& canvas, uint32_t seed) {
         const float offset = std::fmod(std::floor(row), 2.0f) * 0.5f;
         const float col = uv.x * 14.0f + offset;
         const float fx = col - std::floor(col), fy = row - std::floor(row);
-        const float mortar = std::min(std::min(fx, 1.0f - fx) * 4.0f, std::min(fy, 1.0f - fy) * 2.0f);
+        const float mortar =
+            std::min(std::min(fx, 1.0f - fx) * 4.0f, std::min(fy, 1.0f - fy) * 2.0f);
         const float block = Hash01(int(std::floor(col)), int(std::floor(row)), qs);
         Color c = stone * (0.8f + 0.35f * block) * (0.9f + 0.2f * Fbm(uv * 200.0f, qs, 3));
         c = Mix(stone * 0.4f, c, Smooth(0.0f, 0.15f, mortar));
@@ -159,46 +170,59 @@ void PaintCity(Canvas& canvas, uint32_t seed) {
       quay, 1.0f);
   // Railing and lamps.
   const float rail = quay - 0.05f;
-  canvas.Fill({0.0f, rail - 0.004f, 1.0f, rail + 0.004f},
-              [&](glm::vec2 p) { return std::abs(p.y - rail) - 0.0025f; },
-              [&](glm::vec2) { return Color(0.1f, 0.1f, 0.12f); });
+  canvas.Fill(
+      {0.0f, rail - 0.004f, 1.0f, rail + 0.004f},
+      [&](glm::vec2 p) { return std::abs(p.y - rail) - 0.0025f; },
+      [&](glm::vec2) { return Color(0.1f, 0.1f, 0.12f); });
   for (float x = 0.02f; x < 1.0f; x += 0.03f) {
     const glm::vec2 a(x, rail), b(x, quay);
-    canvas.Fill({x - 0.003f, rail, x + 0.003f, quay}, [&](glm::vec2 p) { return SdSegment(p, a, b, 0.0015f); },
-                [&](glm::vec2) { return Color(0.1f, 0.1f, 0.12f); });
+    canvas.Fill(
+        {x - 0.003f, rail, x + 0.003f, quay},
+        [&](glm::vec2 p) { return SdSegment(p, a, b, 0.0015f); },
+        [&](glm::vec2) { return Color(0.1f, 0.1f, 0.12f); });
   }
   const int lamps = 3 + rng.Int(3);
   for (int i = 0; i < lamps; ++i) {
     const float x = (float(i) + rng.Uniform(0.3f, 0.7f)) / float(lamps);
     const glm::vec2 foot(x, quay + 0.005f), head(x, quay - 0.16f);
-    canvas.Fill({x - 0.01f, head.y, x + 0.01f, foot.y}, [&](glm::vec2 p) { return SdSegment(p, foot, head, 0.0035f); },
-                [&](glm::vec2) { return Color(0.08f, 0.08f, 0.1f); });
+    canvas.Fill(
+        {x - 0.01f, head.y, x + 0.01f, foot.y},
+        [&](glm::vec2 p) { return SdSegment(p, foot, head, 0.0035f); },
+        [&](glm::vec2) { return Color(0.08f, 0.08f, 0.1f); });
     const Color glow = night ? Color(1.0f, 0.85f, 0.5f) : Color(0.95f, 0.95f, 0.85f);
-    canvas.Fill(Around(head, 0.08f), [&](glm::vec2 p) { return SdCircle(p, head, 0.075f); },
-                [&](glm::vec2 p) {
-                  const float d = glm::length(p - head) / 0.075f;
-                  return glm::vec4(glow, (night ? 0.6f : 0.15f) * std::exp(-d * 4.0f));
-                });
-    canvas.Fill(Around(head, 0.02f), [&](glm::vec2 p) { return SdCircle(p, head, 0.011f); },
-                [&](glm::vec2) { return glow; });
+    canvas.Fill(
+        Around(head, 0.08f), [&](glm::vec2 p) { return SdCircle(p, head, 0.075f); },
+        [&](glm::vec2 p) {
+          const float d = glm::length(p - head) / 0.075f;
+          return glm::vec4(glow, (night ? 0.6f : 0.15f) * std::exp(-d * 4.0f));
+        });
+    canvas.Fill(
+        Around(head, 0.02f), [&](glm::vec2 p) { return SdCircle(p, head, 0.011f); },
+        [&](glm::vec2) { return glow; });
   }
   // People strolling on the quay.
   const int people = 4 + rng.Int(8);
   for (int i = 0; i < people; ++i) {
     const float x = rng.Uniform(0.03f, 0.97f), h = rng.Uniform(0.05f, 0.07f);
     const glm::vec2 feet(x, quay + rng.Uniform(0.03f, 0.2f));
-    const Color coat = Hsv(rng.Uniform(), rng.Uniform(0.3f, 0.8f), night ? 0.4f : rng.Uniform(0.4f, 0.9f));
+    const Color coat =
+        Hsv(rng.Uniform(), rng.Uniform(0.3f, 0.8f), night ? 0.4f : rng.Uniform(0.4f, 0.9f));
     const glm::vec2 head = feet - glm::vec2(0.0f, h * 0.9f);
-    canvas.Fill(Around(feet - glm::vec2(0.0f, h * 0.5f), h),
-                [&](glm::vec2 p) {
-                  const float body = SdBox(p, feet - glm::vec2(0.0f, h * 0.45f), glm::vec2(h * 0.14f, h * 0.3f), h * 0.08f);
-                  const float legs = std::min(SdSegment(p, feet - glm::vec2(h * 0.07f, h * 0.2f), feet - glm::vec2(h * 0.08f, 0.0f), h * 0.04f),
-                                              SdSegment(p, feet - glm::vec2(-h * 0.07f, h * 0.2f), feet + glm::vec2(h * 0.08f, 0.0f), h * 0.04f));
-                  return std::min(body, legs);
-                },
-                [&](glm::vec2 p) { return p.y > feet.y - h * 0.18f ? Color(0.12f) : coat; });
-    canvas.Fill(Around(head, h * 0.2f), [&](glm::vec2 p) { return SdCircle(p, head, h * 0.1f); },
-                [&](glm::vec2) { return Color(0.85f, 0.65f, 0.5f) * (night ? 0.5f : 1.0f); });
+    canvas.Fill(
+        Around(feet - glm::vec2(0.0f, h * 0.5f), h),
+        [&](glm::vec2 p) {
+          const float body = SdBox(p, feet - glm::vec2(0.0f, h * 0.45f),
+                                   glm::vec2(h * 0.14f, h * 0.3f), h * 0.08f);
+          const float legs = std::min(SdSegment(p, feet - glm::vec2(h * 0.07f, h * 0.2f),
+                                                feet - glm::vec2(h * 0.08f, 0.0f), h * 0.04f),
+                                      SdSegment(p, feet - glm::vec2(-h * 0.07f, h * 0.2f),
+                                                feet + glm::vec2(h * 0.08f, 0.0f), h * 0.04f));
+          return std::min(body, legs);
+        },
+        [&](glm::vec2 p) { return p.y > feet.y - h * 0.18f ? Color(0.12f) : coat; });
+    canvas.Fill(
+        Around(head, h * 0.2f), [&](glm::vec2 p) { return SdCircle(p, head, h * 0.1f); },
+        [&](glm::vec2) { return Color(0.85f, 0.65f, 0.5f) * (night ? 0.5f : 1.0f); });
   }
 }
 

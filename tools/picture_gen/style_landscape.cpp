@@ -7,17 +7,35 @@ namespace picgen {
 SkyLook PickSky(Rng& rng) {
   // Times of day; the jitter keeps two skies of the same kind from matching.
   static const SkyLook kSkies[] = {
-      {{0.16f, 0.36f, 0.72f}, {0.68f, 0.84f, 0.95f}, {1.0f, 0.95f, 0.8f}, {1.0f, 1.0f, 0.98f},
+      {{0.16f, 0.36f, 0.72f},
+       {0.68f, 0.84f, 0.95f},
+       {1.0f, 0.95f, 0.8f},
+       {1.0f, 1.0f, 0.98f},
        {0.62f, 0.68f, 0.8f}},
-      {{0.22f, 0.42f, 0.7f}, {1.0f, 0.78f, 0.5f}, {1.0f, 0.8f, 0.45f}, {1.0f, 0.9f, 0.72f},
+      {{0.22f, 0.42f, 0.7f},
+       {1.0f, 0.78f, 0.5f},
+       {1.0f, 0.8f, 0.45f},
+       {1.0f, 0.9f, 0.72f},
        {0.55f, 0.5f, 0.58f}},
-      {{0.2f, 0.45f, 0.78f}, {0.85f, 0.9f, 0.92f}, {1.0f, 0.97f, 0.85f}, {1.0f, 1.0f, 1.0f},
+      {{0.2f, 0.45f, 0.78f},
+       {0.85f, 0.9f, 0.92f},
+       {1.0f, 0.97f, 0.85f},
+       {1.0f, 1.0f, 1.0f},
        {0.66f, 0.7f, 0.78f}},
-      {{0.22f, 0.16f, 0.45f}, {0.98f, 0.48f, 0.35f}, {1.0f, 0.6f, 0.3f}, {1.0f, 0.7f, 0.55f},
+      {{0.22f, 0.16f, 0.45f},
+       {0.98f, 0.48f, 0.35f},
+       {1.0f, 0.6f, 0.3f},
+       {1.0f, 0.7f, 0.55f},
        {0.42f, 0.26f, 0.42f}},
-      {{0.1f, 0.5f, 0.8f}, {0.75f, 0.92f, 0.98f}, {1.0f, 1.0f, 0.9f}, {1.0f, 1.0f, 1.0f},
+      {{0.1f, 0.5f, 0.8f},
+       {0.75f, 0.92f, 0.98f},
+       {1.0f, 1.0f, 0.9f},
+       {1.0f, 1.0f, 1.0f},
        {0.7f, 0.78f, 0.88f}},
-      {{0.35f, 0.25f, 0.6f}, {0.98f, 0.7f, 0.75f}, {1.0f, 0.85f, 0.7f}, {1.0f, 0.9f, 0.92f},
+      {{0.35f, 0.25f, 0.6f},
+       {0.98f, 0.7f, 0.75f},
+       {1.0f, 0.85f, 0.7f},
+       {1.0f, 0.9f, 0.92f},
        {0.6f, 0.5f, 0.68f}},
   };
   SkyLook sky = kSkies[rng.Int(int(std::size(kSkies)))];
@@ -60,7 +78,8 @@ void PaintSky(Canvas& canvas, const SkyLook& sky, glm::vec2 sun, float horizon, 
         const float cirrus = Fbm(glm::vec2(uv.x * 2.5f + warp.x, uv.y * 38.0f), s4 + 9u, 5);
         c += sky.cloudLit * 0.12f * Smooth(0.1f, 0.5f, cirrus) * (1.0f - density);
         // Faint high wisps and brush texture keep even clear sky from being flat.
-        c += sky.cloudLit * 0.06f * Smooth(-0.2f, 0.5f, Fbm(glm::vec2(uv.x * 9.0f, uv.y * 30.0f) + warp, s4 + 5u, 5));
+        c += sky.cloudLit * 0.06f *
+             Smooth(-0.2f, 0.5f, Fbm(glm::vec2(uv.x * 9.0f, uv.y * 30.0f) + warp, s4 + 5u, 5));
         c *= 0.95f + 0.1f * Fbm(uv * glm::vec2(60.0f, 90.0f), s2 + 7u, 3);
         const float disc = std::clamp((sunR - d) * float(canvas.size()) + 0.5f, 0.0f, 1.0f);
         out = Mix(c, sky.sun * 1.05f + Color(0.05f), disc * (1.0f - 0.7f * density));
@@ -68,13 +87,13 @@ void PaintSky(Canvas& canvas, const SkyLook& sky, glm::vec2 sun, float horizon, 
       0.0f, horizon + 0.01f);
 }
 
-std::vector<float> RidgeLine(const Canvas& canvas, float base, float height, float freq,
-                             bool sharp, uint32_t seed) {
+std::vector<float> RidgeLine(const Canvas& canvas, float base, float height, float freq, bool sharp,
+                             uint32_t seed) {
   std::vector<float> line(size_t(canvas.size()));
   for (int x = 0; x < canvas.size(); ++x) {
     const float u = canvas.Uv(x, 0).x;
-    const float r = sharp ? Ridged(glm::vec2(u * freq, 0.5f), seed, 7)
-                          : 0.5f + 0.5f * Fbm1(u * freq, seed, 5);
+    const float r =
+        sharp ? Ridged(glm::vec2(u * freq, 0.5f), seed, 7) : 0.5f + 0.5f * Fbm1(u * freq, seed, 5);
     line[size_t(x)] = base - height * (0.25f + 0.75f * r);
   }
   return line;
@@ -88,8 +107,8 @@ float LineAt(const std::vector<float>& line, const Canvas& canvas, float u) {
 void PaintMountains(Canvas& canvas, const SkyLook& sky, glm::vec2 sun, float horizon, int layers,
                     uint32_t seed) {
   Rng rng(seed);
-  const Color rockPalette[] = {{0.45f, 0.42f, 0.46f}, {0.52f, 0.44f, 0.38f}, {0.38f, 0.4f, 0.42f},
-                               {0.5f, 0.46f, 0.42f}};
+  const Color rockPalette[] = {
+      {0.45f, 0.42f, 0.46f}, {0.52f, 0.44f, 0.38f}, {0.38f, 0.4f, 0.42f}, {0.5f, 0.46f, 0.42f}};
   const Color rock = rockPalette[rng.Int(4)];
   const Color forest(0.16f, 0.3f, 0.16f);
   const int n = canvas.size();
@@ -127,8 +146,8 @@ void PaintMountains(Canvas& canvas, const SkyLook& sky, glm::vec2 sun, float hor
           const float light = std::clamp(0.8f + 0.22f * facing + gx * 3.0f, 0.35f, 1.35f);
           const float detail = Fbm(p * 2.0f, s + 5u, 4);
           Color c = tone * light * (0.75f + 0.4f * gully) * (0.9f + 0.2f * detail);
-          const float snow = Smooth(snowAlt - 0.04f, snowAlt + 0.04f,
-                                    alt + 0.12f * detail + 0.15f * gully);
+          const float snow =
+              Smooth(snowAlt - 0.04f, snowAlt + 0.04f, alt + 0.12f * detail + 0.15f * gully);
           c = Mix(c, Color(0.93f, 0.95f, 1.0f) * light, snow);
           if (forestAlt > 0.0f) {
             const float wood = Smooth(forestAlt + 0.05f, forestAlt - 0.05f, alt + 0.1f * detail);
@@ -159,8 +178,8 @@ void PaintLandscape(Canvas& canvas, uint32_t seed) {
   PaintMountains(canvas, sky, sun, horizon - 0.06f, 2 + rng.Int(2), rng.Seed());
 
   // Rolling hills with a patchwork of fields, fading into the haze.
-  const Color grassPalette[] = {{0.3f, 0.55f, 0.2f}, {0.42f, 0.6f, 0.22f}, {0.25f, 0.48f, 0.25f},
-                                {0.5f, 0.58f, 0.25f}};
+  const Color grassPalette[] = {
+      {0.3f, 0.55f, 0.2f}, {0.42f, 0.6f, 0.22f}, {0.25f, 0.48f, 0.25f}, {0.5f, 0.58f, 0.25f}};
   const Color fieldPalette[] = {{0.85f, 0.75f, 0.3f}, {0.6f, 0.7f, 0.25f}, {0.75f, 0.55f, 0.3f},
                                 {0.35f, 0.6f, 0.3f},  {0.7f, 0.5f, 0.65f}, {0.9f, 0.85f, 0.5f}};
   const int hills = 2;
@@ -183,13 +202,15 @@ void PaintLandscape(Canvas& canvas, uint32_t seed) {
           if (cover <= 0.0f) return;
           const float depth = (uv.y - edge) / std::max(horizon - edge, 1e-3f);
           const glm::vec2 fp(uv.x * fieldScale, (uv.y - edge) * fieldScale * 3.5f + uv.x * 2.0f);
-          const glm::vec2 warped = fp + 0.3f * glm::vec2(Fbm(fp, s + 3u, 3), Fbm(fp + 4.0f, s + 4u, 3));
+          const glm::vec2 warped =
+              fp + 0.3f * glm::vec2(Fbm(fp, s + 3u, 3), Fbm(fp + 4.0f, s + 4u, 3));
           const Cell cell = Worley(warped, s + 7u);
           Color c = grass;
           if ((cell.id & 3u) != 0u) {
             const Color crop = fieldPalette[(cell.id >> 4) % 6];
             const float angle = float((cell.id >> 8) & 255u) / 255.0f * kPi;
-            const float rows = std::sin(glm::dot(warped, glm::vec2(std::cos(angle), std::sin(angle))) * 40.0f);
+            const float rows =
+                std::sin(glm::dot(warped, glm::vec2(std::cos(angle), std::sin(angle))) * 40.0f);
             c = crop * (0.88f + 0.12f * rows);
           }
           const float hedge = Smooth(0.0f, 0.06f, cell.f2 - cell.f1);
@@ -220,8 +241,10 @@ void PaintLandscape(Canvas& canvas, uint32_t seed) {
         const float x = rng.Uniform(0.05f, 0.95f);
         const float edge = LineAt(line, canvas, x);
         const float y = edge + rng.Uniform(0.3f, 0.9f) * (horizon - edge);
-        const Color wall = Hsv(rng.Uniform(0.0f, 0.15f), rng.Uniform(0.1f, 0.4f), rng.Uniform(0.75f, 0.95f));
-        const Color roof = Hsv(rng.Uniform(-0.05f, 0.08f), rng.Uniform(0.5f, 0.8f), rng.Uniform(0.45f, 0.7f));
+        const Color wall =
+            Hsv(rng.Uniform(0.0f, 0.15f), rng.Uniform(0.1f, 0.4f), rng.Uniform(0.75f, 0.95f));
+        const Color roof =
+            Hsv(rng.Uniform(-0.05f, 0.08f), rng.Uniform(0.5f, 0.8f), rng.Uniform(0.45f, 0.7f));
         DrawHouse(canvas, {x, y}, rng.Uniform(0.025f, 0.04f), wall, roof, rng);
       }
     }
@@ -241,8 +264,9 @@ void PaintLandscape(Canvas& canvas, uint32_t seed) {
         Color c = above.Sample(glm::vec2(uv.x + ripple * 0.4f, 2.0f * horizon - uv.y + ripple));
         c = Mix(c, waterTint, 0.25f + 0.35f * depth);
         c *= 0.92f + 0.16f * Noise(glm::vec2(uv.x * 7.0f, uv.y * 260.0f), ws + 1u);
-        const float glitter = std::exp(-std::abs(uv.x - sun.x) * (14.0f - 8.0f * depth)) *
-                              Smooth(0.35f, 0.8f, Noise(glm::vec2(uv.x * 160.0f, uv.y * 700.0f), ws + 2u));
+        const float glitter =
+            std::exp(-std::abs(uv.x - sun.x) * (14.0f - 8.0f * depth)) *
+            Smooth(0.35f, 0.8f, Noise(glm::vec2(uv.x * 160.0f, uv.y * 700.0f), ws + 2u));
         c += sky.sun * glitter * 0.8f;
         out = c;
       },
@@ -276,10 +300,13 @@ void PaintLandscape(Canvas& canvas, uint32_t seed) {
         if (path) {
           const float centre = pathX + 0.12f * std::sin(uv.y * 9.0f + pathPhase) * near;
           const float half = 0.004f + 0.09f * near * near;
-          const float d = std::abs(uv.x - centre) - half * (1.0f + 0.15f * Noise(uv * 60.0f, ms + 4u));
+          const float d =
+              std::abs(uv.x - centre) - half * (1.0f + 0.15f * Noise(uv * 60.0f, ms + 4u));
           const float inPath = std::clamp(-d * float(canvas.size()) + 0.5f, 0.0f, 1.0f);
-          const Cell stones = Worley(glm::vec2(uv.x * 180.0f / persp, uv.y * 260.0f / persp), ms + 5u);
-          const Color dirt = Color(0.62f, 0.5f, 0.36f) * (0.8f + 0.35f * Smooth(0.0f, 0.4f, stones.f1)) *
+          const Cell stones =
+              Worley(glm::vec2(uv.x * 180.0f / persp, uv.y * 260.0f / persp), ms + 5u);
+          const Color dirt = Color(0.62f, 0.5f, 0.36f) *
+                             (0.8f + 0.35f * Smooth(0.0f, 0.4f, stones.f1)) *
                              (0.9f + 0.2f * Hash01(int(stones.id), 0, ms));
           c = Mix(c, dirt, inPath);
         }
@@ -297,12 +324,13 @@ void PaintLandscape(Canvas& canvas, uint32_t seed) {
     const glm::vec2 tip = foot + glm::vec2(rng.Uniform(-0.4f, 0.4f) * len, -len);
     const Color blade = meadow * rng.Uniform(0.55f, 1.3f);
     const float w = std::max(0.0006f + 0.0012f * t, canvas.pixel() * 0.5f);
-    canvas.Fill({std::min(foot.x, tip.x) - w, tip.y - w, std::max(foot.x, tip.x) + w, foot.y + w},
-                [&](glm::vec2 p) {
-                  const float along = std::clamp((foot.y - p.y) / len, 0.0f, 1.0f);
-                  return SdSegment(p, foot, tip, w * (1.0f - 0.8f * along));
-                },
-                [&](glm::vec2) { return blade; });
+    canvas.Fill(
+        {std::min(foot.x, tip.x) - w, tip.y - w, std::max(foot.x, tip.x) + w, foot.y + w},
+        [&](glm::vec2 p) {
+          const float along = std::clamp((foot.y - p.y) / len, 0.0f, 1.0f);
+          return SdSegment(p, foot, tip, w * (1.0f - 0.8f * along));
+        },
+        [&](glm::vec2) { return blade; });
   }
   // Bushes hugging the shore.
   const int bushes = 10 + rng.Int(14);
@@ -313,17 +341,21 @@ void PaintLandscape(Canvas& canvas, uint32_t seed) {
     const Color leaf = grassPalette[rng.Int(4)] * rng.Uniform(0.5f, 0.75f);
     const Color bloom = rng.Chance(0.4f) ? Hsv(rng.Uniform(), 0.6f, 1.0f) : leaf;
     for (int b = 0; b < 7; ++b) {
-      const glm::vec2 c = at + glm::vec2(rng.Uniform(-1.0f, 1.0f) * size, -rng.Uniform(0.2f, 0.8f) * size);
+      const glm::vec2 c =
+          at + glm::vec2(rng.Uniform(-1.0f, 1.0f) * size, -rng.Uniform(0.2f, 0.8f) * size);
       const float r = size * rng.Uniform(0.4f, 0.6f);
       const uint32_t bs = rng.Seed();
-      canvas.Fill(Around(c, r * 1.3f),
-                  [&](glm::vec2 p) { return SdCircle(p, c, r) + r * 0.3f * Fbm((p - c) / r * 3.0f, bs, 3); },
-                  [&](glm::vec2 p) {
-                    const glm::vec2 q = (p - c) / r;
-                    const float leaves = Noise(q * 6.0f, bs + 1u);
-                    const Color base = leaves > 0.45f ? bloom : leaf;
-                    return base * (0.8f - 0.3f * (q.x + q.y) * 0.5f + 0.3f * leaves);
-                  });
+      canvas.Fill(
+          Around(c, r * 1.3f),
+          [&](glm::vec2 p) {
+            return SdCircle(p, c, r) + r * 0.3f * Fbm((p - c) / r * 3.0f, bs, 3);
+          },
+          [&](glm::vec2 p) {
+            const glm::vec2 q = (p - c) / r;
+            const float leaves = Noise(q * 6.0f, bs + 1u);
+            const Color base = leaves > 0.45f ? bloom : leaf;
+            return base * (0.8f - 0.3f * (q.x + q.y) * 0.5f + 0.3f * leaves);
+          });
     }
   }
   // Reeds along the water's edge.
@@ -331,11 +363,14 @@ void PaintLandscape(Canvas& canvas, uint32_t seed) {
   for (int i = 0; i < reeds; ++i) {
     const float x = rng.Uniform(0.0f, 1.0f);
     const glm::vec2 foot(x, shore(x) + rng.Uniform(0.0f, 0.01f));
-    const glm::vec2 tip = foot + glm::vec2(rng.Uniform(-0.006f, 0.006f), -rng.Uniform(0.012f, 0.035f));
+    const glm::vec2 tip =
+        foot + glm::vec2(rng.Uniform(-0.006f, 0.006f), -rng.Uniform(0.012f, 0.035f));
     const Color reed = meadow * rng.Uniform(0.5f, 0.9f);
-    canvas.Fill({std::min(foot.x, tip.x) - 0.003f, tip.y - 0.003f, std::max(foot.x, tip.x) + 0.003f, foot.y},
-                [&](glm::vec2 p) { return SdSegment(p, foot, tip, 0.0009f); },
-                [&](glm::vec2) { return reed; });
+    canvas.Fill(
+        {std::min(foot.x, tip.x) - 0.003f, tip.y - 0.003f, std::max(foot.x, tip.x) + 0.003f,
+         foot.y},
+        [&](glm::vec2 p) { return SdSegment(p, foot, tip, 0.0009f); },
+        [&](glm::vec2) { return reed; });
   }
   const Color petals[] = {Hsv(rng.Uniform(), 0.7f, 0.95f), Hsv(rng.Uniform(), 0.6f, 1.0f),
                           Color(1.0f, 0.97f, 0.9f), Hsv(rng.Uniform(0.1f, 0.17f), 0.8f, 1.0f)};
@@ -353,16 +388,18 @@ void PaintLandscape(Canvas& canvas, uint32_t seed) {
     const Color petal = petals[kind] * rng.Uniform(0.85f, 1.05f);
     if (r > 0.006f) {
       const glm::vec2 top(x, y), foot(x + rng.Uniform(-0.01f, 0.01f), y + r * 4.0f);
-      canvas.Fill({x - 0.02f, y, x + 0.02f, foot.y},
-                  [&](glm::vec2 p) { return SdSegment(p, top, foot, r * 0.08f); },
-                  [&](glm::vec2) { return meadow * 0.6f; });
+      canvas.Fill(
+          {x - 0.02f, y, x + 0.02f, foot.y},
+          [&](glm::vec2 p) { return SdSegment(p, top, foot, r * 0.08f); },
+          [&](glm::vec2) { return meadow * 0.6f; });
     }
     DrawBlossom(canvas, {x, y}, r, 5 + rng.Int(3), rng.Uniform(0.0f, kPi), petal,
                 Color(1.0f, 0.8f, 0.2f) * rng.Uniform(0.8f, 1.0f), rng.Uniform(0.0f, 0.5f));
   }
   const int bigTrees = 1 + rng.Int(2);
   for (int i = 0; i < bigTrees; ++i) {
-    const float x = (i == 0) == rng.Chance(0.5f) ? rng.Uniform(0.0f, 0.18f) : rng.Uniform(0.82f, 1.0f);
+    const float x =
+        (i == 0) == rng.Chance(0.5f) ? rng.Uniform(0.0f, 0.18f) : rng.Uniform(0.82f, 1.0f);
     const Color leaf = grassPalette[rng.Int(4)] * 0.75f;
     DrawTree(canvas, {x, rng.Uniform(0.92f, 1.0f)}, rng.Uniform(0.3f, 0.42f), leaf,
              Mix(leaf * 1.5f, sky.sun, 0.25f), rng);

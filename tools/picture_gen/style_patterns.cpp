@@ -27,7 +27,8 @@ Palette PickPalette(Rng& rng) {
   Palette p;
   for (int i = 0; i < 5; ++i) {
     const float v = i == 4 ? rng.Uniform(0.3f, 0.45f) : rng.Uniform(0.6f, 1.0f);
-    p.stops.push_back(Hsv(base + scheme[i] + rng.Uniform(-0.02f, 0.02f), rng.Uniform(0.35f, 0.85f), v));
+    p.stops.push_back(
+        Hsv(base + scheme[i] + rng.Uniform(-0.02f, 0.02f), rng.Uniform(0.35f, 0.85f), v));
   }
   // A pale stop for highlights.
   p.stops.insert(p.stops.begin() + 2, Hsv(base + rng.Uniform(), rng.Uniform(0.05f, 0.25f), 0.97f));
@@ -80,20 +81,26 @@ void PaintAbstract(Canvas& canvas, uint32_t seed) {
     const float angle = rng.Uniform(0.0f, kPi);
     const float alpha = rng.Uniform(0.8f, 1.0f);
     const float rings = rng.Uniform(5.0f, 14.0f);
-    canvas.Fill(Around(c, r * 1.5f),
-                [&](glm::vec2 p) {
-                  const glm::vec2 q = Rotate(p - c, angle);
-                  switch (kind) {
-                    case 0: return glm::length(q) - r;
-                    case 1: return std::abs(glm::length(q) - r * 0.8f) - r * 0.15f;
-                    case 2: return SdBox(q, glm::vec2(0.0f), glm::vec2(r, r * 0.3f));
-                    default: return SdTriangle(q, glm::vec2(0.0f, -r), glm::vec2(0.87f * r, 0.5f * r), glm::vec2(-0.87f * r, 0.5f * r));
-                  }
-                },
-                [&](glm::vec2 p) {
-                  const float d = glm::length(p - c) / r;
-                  return glm::vec4(col * (0.85f + 0.2f * std::sin(d * rings)), alpha);
-                });
+    canvas.Fill(
+        Around(c, r * 1.5f),
+        [&](glm::vec2 p) {
+          const glm::vec2 q = Rotate(p - c, angle);
+          switch (kind) {
+            case 0:
+              return glm::length(q) - r;
+            case 1:
+              return std::abs(glm::length(q) - r * 0.8f) - r * 0.15f;
+            case 2:
+              return SdBox(q, glm::vec2(0.0f), glm::vec2(r, r * 0.3f));
+            default:
+              return SdTriangle(q, glm::vec2(0.0f, -r), glm::vec2(0.87f * r, 0.5f * r),
+                                glm::vec2(-0.87f * r, 0.5f * r));
+          }
+        },
+        [&](glm::vec2 p) {
+          const float d = glm::length(p - c) / r;
+          return glm::vec4(col * (0.85f + 0.2f * std::sin(d * rings)), alpha);
+        });
   }
 }
 
@@ -118,10 +125,12 @@ void PaintMosaic(Canvas& canvas, uint32_t seed) {
       c += Color(0.15f) * Smooth(0.5f, 0.0f, cell.f1);  // light pooling in each pane
     } else {
       c *= 0.9f + 0.15f * Noise(uv * scale * 6.0f, s + 3u);
-      c += Color(0.25f) * Smooth(0.25f, 0.0f, glm::length(uv * scale - cell.site + glm::vec2(0.18f)));
+      c += Color(0.25f) *
+           Smooth(0.25f, 0.0f, glm::length(uv * scale - cell.site + glm::vec2(0.18f)));
     }
     const float line = glass ? 0.12f : 0.07f;
-    out = Mix(grout * (0.85f + 0.2f * Noise(uv * 500.0f, s + 4u)), c, Smooth(line * 0.5f, line, edge));
+    out = Mix(grout * (0.85f + 0.2f * Noise(uv * 500.0f, s + 4u)), c,
+              Smooth(line * 0.5f, line, edge));
   });
 }
 
@@ -167,12 +176,24 @@ void PaintQuilt(Canvas& canvas, uint32_t seed) {
     // Each patch has its own fabric print.
     float m = 0.0f;
     switch ((h >> 10) % 6) {
-      case 0: m = std::sin((f.x + f.y) * 30.0f) > 0.0f ? 1.0f : 0.0f; break;                    // stripes
-      case 1: m = glm::length(glm::fract(f * 6.0f) - 0.5f) < 0.22f ? 1.0f : 0.0f; break;     // dots
-      case 2: m = (int(f.x * 8.0f) + int(f.y * 8.0f)) % 2 == 0 ? 1.0f : 0.0f; break;         // checks
-      case 3: m = f.y > f.x ? 1.0f : 0.0f; break;                                             // half squares
-      case 4: m = std::abs(glm::length(f - 0.5f) - 0.3f) < 0.07f ? 1.0f : 0.0f; break;       // ring
-      default: m = Smooth(0.0f, 0.2f, Fbm(f * 4.0f + float(ix * 7 + iy), s + 2u, 3)); break; // paisley-ish
+      case 0:
+        m = std::sin((f.x + f.y) * 30.0f) > 0.0f ? 1.0f : 0.0f;
+        break;  // stripes
+      case 1:
+        m = glm::length(glm::fract(f * 6.0f) - 0.5f) < 0.22f ? 1.0f : 0.0f;
+        break;  // dots
+      case 2:
+        m = (int(f.x * 8.0f) + int(f.y * 8.0f)) % 2 == 0 ? 1.0f : 0.0f;
+        break;  // checks
+      case 3:
+        m = f.y > f.x ? 1.0f : 0.0f;
+        break;  // half squares
+      case 4:
+        m = std::abs(glm::length(f - 0.5f) - 0.3f) < 0.07f ? 1.0f : 0.0f;
+        break;  // ring
+      default:
+        m = Smooth(0.0f, 0.2f, Fbm(f * 4.0f + float(ix * 7 + iy), s + 2u, 3));
+        break;  // paisley-ish
     }
     Color c = Mix(base, other, m * 0.7f);
     // Every fabric also carries a faint sprig print, so no patch is plain.
@@ -183,10 +204,9 @@ void PaintQuilt(Canvas& canvas, uint32_t seed) {
     // Seams and running stitches.
     const float seam = std::min(std::min(f.x, 1.0f - f.x), std::min(f.y, 1.0f - f.y));
     c *= 0.7f + 0.3f * Smooth(0.0f, 0.05f, seam);
-    const float stitch = std::abs(seam - 0.08f) < 0.008f &&
-                                 std::fmod((f.x + f.y) * 20.0f, 1.0f) < 0.55f
-                             ? 1.0f
-                             : 0.0f;
+    const float stitch =
+        std::abs(seam - 0.08f) < 0.008f && std::fmod((f.x + f.y) * 20.0f, 1.0f) < 0.55f ? 1.0f
+                                                                                        : 0.0f;
     out = Mix(c, Color(0.98f, 0.95f, 0.85f), stitch * 0.85f);
   });
 }

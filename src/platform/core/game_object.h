@@ -26,7 +26,8 @@ class GameObject : public Object {
   // Same, with a Transform subclass as the object's transform (RectTransform for UI). Instantiate
   // keeps the subclass when it has a copy (Cloneable).
   template <class T>
-  static Ref<GameObject> CreateWith(const std::string& name = "GameObject", Scene* scene = nullptr) {
+  static Ref<GameObject> CreateWith(const std::string& name = "GameObject",
+                                    Scene* scene = nullptr) {
     static_assert(std::is_base_of_v<Transform, T>, "CreateWith needs a Transform subclass");
     return CreateWithTransform(name, scene, std::make_shared<T>());
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
@@ -19,10 +18,13 @@ Transform::Transform(const Transform& other)
       localScale_(other.localScale_) {}
 
 void Transform::MarkDirty() {
-  if (dirty_) return;  // a dirty node's whole subtree is dirty already
+  stamp_ = ++g_stamp;  // never the initial stamp 1
+  const bool wasDirty = dirty_;
   dirty_ = true;
-  stamp_ = g_stamp++;
-  for (Transform* c : children_) c->MarkDirty();
+  // A dirty node's whole subtree is dirty already; caches read the matrix when they record a
+  // stamp, so the children's older stamps still tell them to look again.
+  if (!wasDirty)
+    for (Transform* c : children_) c->MarkDirty();
   OnTransformChanged();
 }
 
@@ -151,8 +153,9 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     if (parent_) {
       localPosition_ = parent_->InverseTransformPoint(worldPos);
       Vector3 ps = parent_->lossyScale();
-      localScale_ = Vector3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                            ps.z != 0 ? worldScale.z / ps.z : 0);
+      localScale_ =
+          Vector3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                  ps.z != 0 ? worldScale.z / ps.z : 0);
       localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRot);
     } else {
       localPosition_ = worldPos;

@@ -147,20 +147,25 @@ std::string FileSystem::MoveAside(const std::string& path, std::string* error) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = path + ".broken-" + stamp;
+  int err = EEXIST;  // every name taken
   for (int n = 1; n < 1000; ++n) {
     std::string target = n == 1 ? base : base + "-" + std::to_string(n);
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
       return target;
     if (errno == EEXIST) continue;
-    if (errno == EINVAL || errno == ENOSYS) {
-      // A file system without no-replace renames: check first (racy, but only we write here).
-      if (Exists(target)) continue;
-      if (::rename(path.c_str(), target.c_str()) == 0) return target;
+    if (errno != EINVAL && errno != ENOSYS) {
+      err = errno;
+      break;
     }
-    Fail(error, "cannot move aside", path, errno);
-    return "";
+#endif
+    // No no-replace rename here: check first (racy, but only this game writes the folder).
+    if (Exists(target)) continue;
+    if (::rename(path.c_str(), target.c_str()) == 0) return target;
+    err = errno;
+    break;
   }
-  Fail(error, "cannot move aside", path, EEXIST);
+  Fail(error, "cannot move aside", path, err);
   return "";
 }
 

@@ -50,9 +50,7 @@ float Canvas::scaleFactor() const {
   return f > 0 ? f : 1;
 }
 
-RectTransform* Canvas::rectTransform() const {
-  return dynamic_cast<RectTransform*>(transform());
-}
+RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
 Canvas* Canvas::rootCanvas() const {
   auto* root = const_cast<Canvas*>(this);
@@ -64,7 +62,9 @@ Canvas* Canvas::rootCanvas() const {
   }
 }
 
-const std::string& Canvas::sortingLayerName() const { return SortingLayers::NameOf(sortingLayerID); }
+const std::string& Canvas::sortingLayerName() const {
+  return SortingLayers::NameOf(sortingLayerID);
+}
 
 void Canvas::SetSortingLayerName(const std::string& name) {
   sortingLayerID = SortingLayerIdOrDefault(name);

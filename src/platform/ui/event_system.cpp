@@ -60,8 +60,9 @@ EventSystem::EventSystem(Engine& engine) : engine_(&engine) {
 
 EventSystem::~EventSystem() {
   auto& all = Installed();
-  all.erase(std::remove_if(all.begin(), all.end(), [this](const auto& p) { return p.second == this; }),
-            all.end());
+  all.erase(
+      std::remove_if(all.begin(), all.end(), [this](const auto& p) { return p.second == this; }),
+      all.end());
 }
 
 EventSystem& EventSystem::Install(Engine& engine) {
@@ -209,7 +210,8 @@ void EventSystem::Process() {
   for (const Touch& t : touches) {
     auto found = pointers_.find(t.fingerId);
     if (t.phase == TouchPhase::Began || found == pointers_.end()) {
-      if (found != pointers_.end() && !found->second.released) Release(found->second, nullptr, false);
+      if (found != pointers_.end() && !found->second.released)
+        Release(found->second, nullptr, false);
       Pointer fresh;
       fresh.data.pointerId = t.fingerId;
       found = pointers_.insert_or_assign(t.fingerId, std::move(fresh)).first;
@@ -237,8 +239,8 @@ void EventSystem::Process() {
       GameObject* drag = FindHandler<IDragHandler>(hit);
       d.pointerDrag = RefOf(drag);
       if (drag)
-        Execute<IInitializePotentialDragHandler>(
-            drag, [&](auto& h) { h.OnInitializePotentialDrag(d); });
+        Execute<IInitializePotentialDragHandler>(drag,
+                                                 [&](auto& h) { h.OnInitializePotentialDrag(d); });
       ProcessDrag(p);
     } else if (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary) {
       UpdateHover(p, hit);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/rect_transform.h"
+
 namespace engine {
 
 TexturePtr Image::mainTexture() const { return sprite ? sprite->texture : nullptr; }
@@ -11,7 +13,7 @@ void Image::AddMeshKey(MeshKey& key) {
   if (sprite) {
     const Sprite& s = *sprite;
     key.Add(s.texture.get());
-    const float fields[] = {s.x,       s.y,       s.width,   s.height,       s.pixelsPerUnit,
+    const float fields[] = {s.x,       s.y,       s.width,   s.height, s.pixelsPerUnit,
                             s.borderL, s.borderB, s.borderR, s.borderT};
     key.Add(fields);
     if (s.texture) {
@@ -107,6 +109,15 @@ void Image::PopulateMesh(Mesh& mesh, const Rect& r, const Vector4& c) {
     return;
   }
   AddQuad(mesh, q.min(), q.max(), uvMin, uvMax, c);
+}
+
+void Image::SetNativeSize() {
+  if (!sprite) return;
+  auto* rt = dynamic_cast<RectTransform*>(transform());
+  if (!rt) return;
+  const float ppu = sprite->pixelsPerUnit * pixelsPerUnitMultiplier;
+  const float k = ppu > 0 ? 100.0f / ppu : 1.0f;
+  rt->SetSizeDelta(Vector2(sprite->width * k, sprite->height * k));
 }
 
 }  // namespace engine

@@ -26,6 +26,9 @@ class Image : public Cloneable<Image, Graphic> {
   float fillAmount = 1.0f;
   FillOrigin fillOrigin = FillOrigin::Left;
 
+  // Sizes the rect to the sprite's own size (one canvas unit per pixel at 100 pixels per unit).
+  void SetNativeSize();
+
  protected:
   void PopulateMesh(Mesh& mesh, const Rect& r, const Vector4& vertexColor) override;
   void AddMeshKey(MeshKey& key) override;

@@ -59,14 +59,26 @@ void Text::PopulateMesh(Mesh& mesh, const Rect& r, const Vector4& c) {
   Vector2 size = Vector2(b.texture->width, b.texture->height) / b.pixelsPerUnit;
   Vector2 min;
   switch (Column(alignment)) {
-    case 0: min.x = r.x; break;
-    case 1: min.x = r.center().x - size.x * 0.5f; break;
-    default: min.x = r.xMax() - size.x; break;
+    case 0:
+      min.x = r.x;
+      break;
+    case 1:
+      min.x = r.center().x - size.x * 0.5f;
+      break;
+    default:
+      min.x = r.xMax() - size.x;
+      break;
   }
   switch (Row(alignment)) {
-    case 0: min.y = r.yMax() - size.y; break;
-    case 1: min.y = r.center().y - size.y * 0.5f; break;
-    default: min.y = r.y; break;
+    case 0:
+      min.y = r.yMax() - size.y;
+      break;
+    case 1:
+      min.y = r.center().y - size.y * 0.5f;
+      break;
+    default:
+      min.y = r.y;
+      break;
   }
   AddQuad(mesh, min, min + size, Vector2(0), Vector2(1), c);
 }

@@ -72,7 +72,8 @@ std::string TextRasterizer::FindFace(bool bold) {
   return bold ? FindFace(false) : std::string();
 }
 
-void TextRasterizer::SetCandidates(std::vector<std::string> regular, std::vector<std::string> bold) {
+void TextRasterizer::SetCandidates(std::vector<std::string> regular,
+                                   std::vector<std::string> bold) {
   State& s = S();
   s.candidates[0] = std::move(regular);
   s.candidates[1] = std::move(bold);
@@ -99,8 +100,8 @@ TexturePtr TextRasterizer::Render(const std::string& text, bool bold, int pixelS
                                 : align == Align::Center ? TTF_WRAPPED_ALIGN_CENTER
                                                          : TTF_WRAPPED_ALIGN_RIGHT);
   SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
-                                                        static_cast<Uint32>(std::max(0, wrapPixels)));
+  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+      font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapPixels)));
   if (!surface) return nullptr;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(surface);

@@ -35,8 +35,11 @@ TEST(LayerMask, MasksCombineNamedLayersAndSkipUnknownOnesLoudlyOnce) {
             (1 << 8) | (1 << 9) | (1 << 5));
   EXPECT_EQ(LayerMask::GetMask(std::string("Default"), "PuzzleControl"), 1 | (1 << 8));
   EXPECT_TRUE(lines.empty());
-  EXPECT_EQ(LayerMask::GetMask("PuzzleControl", "NoSuchLayerForMasks"), 1 << 8);
-  EXPECT_EQ(LayerMask::GetMask("NoSuchLayerForMasks"), 0);
+  // A name of its own each run: the report is once per process.
+  static int run = 0;
+  const std::string unknown = "NoSuchLayer" + std::to_string(++run);
+  EXPECT_EQ(LayerMask::GetMask("PuzzleControl", unknown), 1 << 8);
+  EXPECT_EQ(LayerMask::GetMask(unknown), 0);
   Debug::SetSink(nullptr);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("[physics.layer-unknown]", 0), 0u) << lines[0];

@@ -1,8 +1,8 @@
 #include "platform/ui/canvas.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/render/sorting_layers.h"
 #include "ui_test_scene.h"
@@ -25,9 +25,13 @@ TEST(CanvasScaler, BlendsWidthAndHeightRatiosInLogSpace) {
     float factor;
   };
   const Case cases[] = {
-      {{1080, 2400}, 1, 1},         {{540, 1200}, 1, 0.5f},       {{1080, 1920}, 1, 0.8f},
-      {{1080, 1920}, 0, 1},         {{2160, 2400}, 0.5f, std::sqrt(2.0f)},
-      {{2160, 1200}, 0.5f, 1},      {{2160, 1200}, 0.25f, std::exp2(0.5f)},
+      {{1080, 2400}, 1, 1},
+      {{540, 1200}, 1, 0.5f},
+      {{1080, 1920}, 1, 0.8f},
+      {{1080, 1920}, 0, 1},
+      {{2160, 2400}, 0.5f, std::sqrt(2.0f)},
+      {{2160, 1200}, 0.5f, 1},
+      {{2160, 1200}, 0.25f, std::exp2(0.5f)},
   };
   CanvasScaler s;
   for (const Case& c : cases) {
@@ -62,7 +66,8 @@ TEST(Canvas, UiKeepsItsScreenPlaceWhileTheCameraPansAndZooms) {
   RT(bottomLeft)->SetPivot({0, 0});
 
   auto screenOf = [&](const Ref<GameObject>& go, Vector2 local) {
-    return Vector2(s.camera->WorldToScreenPoint(go->transform()->TransformPoint(Vector3(local, 0))));
+    return Vector2(
+        s.camera->WorldToScreenPoint(go->transform()->TransformPoint(Vector3(local, 0))));
   };
   auto check = [&] {
     ExpectScreen(screenOf(centre, {0, 0}), {270, 600});

@@ -1,10 +1,10 @@
 #include "platform/ui/event_system.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -138,9 +138,7 @@ TEST(EventSystem, EnterExitDownUpAndClickArriveInOrder) {
   };
   const Case cases[] = {
       {"released on A", {200, 600}, {"A:Enter", "A:Down", "A:Up", "A:Click", "A:Exit"}},
-      {"slid onto B",
-       {340, 600},
-       {"A:Enter", "A:Down", "A:Exit", "B:Enter", "A:Up", "B:Exit"}},
+      {"slid onto B", {340, 600}, {"A:Enter", "A:Down", "A:Exit", "B:Enter", "A:Up", "B:Exit"}},
       {"slid off both", {270, 900}, {"A:Enter", "A:Down", "A:Exit", "A:Up"}},
   };
   for (const Case& c : cases) {

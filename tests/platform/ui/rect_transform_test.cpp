@@ -7,7 +7,9 @@
 namespace engine {
 namespace {
 
-RectTransform* RT(const Ref<GameObject>& go) { return dynamic_cast<RectTransform*>(go->transform()); }
+RectTransform* RT(const Ref<GameObject>& go) {
+  return dynamic_cast<RectTransform*>(go->transform());
+}
 
 void ExpectVec(Vector2 a, Vector2 b, float eps = 1e-3f) {
   EXPECT_NEAR(a.x, b.x, eps);
@@ -35,20 +37,48 @@ TEST(RectTransform, AnchorsPivotAndSizePlaceTheRect) {
     Rect rect;
   };
   const Case cases[] = {
-      {"centre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {10, 20}, {100, 50}, {10, 20},
+      {"centre",
+       {.5f, .5f},
+       {.5f, .5f},
+       {.5f, .5f},
+       {10, 20},
+       {100, 50},
+       {10, 20},
        {-50, -25, 100, 50}},
-      {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {100, 50}, {-195, -145},
+      {"bottom-left corner",
+       {0, 0},
+       {0, 0},
+       {0, 0},
+       {5, 5},
+       {100, 50},
+       {-195, -145},
        {0, 0, 100, 50}},
-      {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 50}, {200, 150},
+      {"top-right corner",
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {0, 0},
+       {100, 50},
+       {200, 150},
        {-100, -50, 100, 50}},
-      {"stretch with margins", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -40}, {0, 0},
+      {"stretch with margins",
+       {0, 0},
+       {1, 1},
+       {.5f, .5f},
+       {0, 0},
+       {-20, -40},
+       {0, 0},
        {-190, -130, 380, 260}},
-      {"bottom strip", {0, 0}, {1, 0}, {.5f, 0}, {0, 10}, {0, 80}, {0, -140},
-       {-200, 0, 400, 80}},
-      {"stretch, pivot top-left", {0, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 0}, {-200, 150},
+      {"bottom strip", {0, 0}, {1, 0}, {.5f, 0}, {0, 10}, {0, 80}, {0, -140}, {-200, 0, 400, 80}},
+      {"stretch, pivot top-left",
+       {0, 0},
+       {1, 1},
+       {0, 1},
+       {0, 0},
+       {0, 0},
+       {-200, 150},
        {0, -300, 400, 300}},
-      {"left column", {0, 0}, {0, 1}, {0, .5f}, {30, 0}, {120, 0}, {-170, 0},
-       {0, -150, 120, 300}},
+      {"left column", {0, 0}, {0, 1}, {0, .5f}, {30, 0}, {120, 0}, {-170, 0}, {0, -150, 120, 300}},
   };
   Engine e;
   auto parent = Parent();

@@ -1,8 +1,8 @@
 #include "platform/ui/scroll_rect.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/ui/button.h"
 #include "platform/ui/rect_mask_2d.h"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/core/component.h"
+#include "platform/ui/pointer_handlers.h"
+
+// Binds a UI object's pointer events to handlers chosen in the scene wiring.
+class EventTrigger : public engine::Cloneable<EventTrigger>,
+                     public engine::IPointerEnterHandler,
+                     public engine::IPointerExitHandler,
+                     public engine::IPointerDownHandler,
+                     public engine::IPointerUpHandler {
+ public:
+  std::function<void()> onEnter, onExit, onDown, onUp;
+
+  void OnPointerEnter(engine::PointerEventData&) override {
+    if (onEnter) onEnter();
+  }
+  void OnPointerExit(engine::PointerEventData&) override {
+    if (onExit) onExit();
+  }
+  void OnPointerDown(engine::PointerEventData&) override {
+    if (onDown) onDown();
+  }
+  void OnPointerUp(engine::PointerEventData&) override {
+    if (onUp) onUp();
+  }
+};
