@@ -16,6 +16,7 @@
 #include "platform/physics/physics_2d.h"
 #include "platform/storage/file_system.h"
 #include "platform/ui/event_system.h"
+#include "puzzle/autoplay.h"
 #include "puzzle/input_script.h"
 #include "puzzle/state_dump.h"
 #include "scenes/scene_setup.h"
@@ -119,6 +120,14 @@ int RunGame(const Options& o) {
   long frames = o.frames;
   if (frames < 0 && o.headless) frames = std::max<long>(1, lastScriptFrame + 1);
 
+  std::unique_ptr<Autoplay> bot;
+  if (o.autoplay) {
+    bot =
+        std::make_unique<Autoplay>(o.autoplayMerge ? Autoplay::Mode::Merge : Autoplay::Mode::Home);
+    if (o.frames < 0) frames = -1;
+  }
+  const long botFrameLimit = 200000;
+
   int code = 0;
   std::multimap<long, std::string> releaseTaps;
   for (long f = 1; frames < 0 || f <= frames; ++f) {
@@ -126,9 +135,15 @@ int RunGame(const Options& o) {
     for (auto [it, end] = events.equal_range(f); it != end; ++it) {
       const ScriptEvent& e = it->second;
       switch (e.kind) {
-        case ScriptEvent::Kind::Down: engine.input().PointerDown(e.id, {e.x, e.y}); break;
-        case ScriptEvent::Kind::Move: engine.input().PointerMove(e.id, {e.x, e.y}); break;
-        case ScriptEvent::Kind::Up: engine.input().PointerUp(e.id); break;
+        case ScriptEvent::Kind::Down:
+          engine.input().PointerDown(e.id, {e.x, e.y});
+          break;
+        case ScriptEvent::Kind::Move:
+          engine.input().PointerMove(e.id, {e.x, e.y});
+          break;
+        case ScriptEvent::Kind::Up:
+          engine.input().PointerUp(e.id);
+          break;
         case ScriptEvent::Kind::Tap: {
           auto go = engine::GameObject::Find(e.text);
           engine::Vector2 at;
@@ -153,12 +168,27 @@ int RunGame(const Options& o) {
             std::fprintf(stderr, "puzzle: screenshot %s failed: %s\n", e.text.c_str(), err.c_str());
           break;
         }
-        case ScriptEvent::Kind::Quit: quit = true; break;
+        case ScriptEvent::Kind::Quit:
+          quit = true;
+          break;
       }
     }
     for (auto [it, end] = releaseTaps.equal_range(f); it != end; ++it) engine.input().PointerUp(0);
     if (quit) break;
     if (!host->PumpEvents(engine)) break;
+    if (bot) {
+      bot->BeforeFrame(engine);
+      if (bot->finished() || f > botFrameLimit) {
+        if (bot->succeeded()) {
+          std::printf("autoplay: every piece is home after %ld frames\n", f - 1);
+        } else {
+          std::printf("autoplay: gave up after %ld frames: %s\n", f - 1,
+                      bot->finished() ? bot->failure().c_str() : "out of frames");
+          code = 1;
+        }
+        break;
+      }
+    }
     double dt = host->NextFrameTime();
     engine.Frame(dt, dt);
     host->RenderAndPresent(engine);

@@ -26,7 +26,8 @@ std::string UsageText() {
   --input FILE           input script (see docs/input-script.md)
   --dump-state FILE      write the state dump (docs/state-dump.md) after the last frame
   --screenshot FILE      write a PNG of the screen after the last frame
-  --autoplay             a bot plays the puzzle to the end through touches
+  --autoplay[=merge]     a bot plays the puzzle to the end through touches (merge: it joins
+                         pieces into groups first); exit 0 when every piece is home
 )";
 }
 
@@ -51,8 +52,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--rotate") {
       o.rotate = true;
-    } else if (a == "--autoplay") {
+    } else if (a == "--autoplay" || a == "--autoplay=home") {
       o.autoplay = true;
+    } else if (a == "--autoplay=merge") {
+      o.autoplay = true;
+      o.autoplayMerge = true;
     } else if (a == "--screen") {
       if (!value(v)) return fail("--screen needs a size such as 1080x2400");
       auto x = v.find('x');
@@ -63,10 +67,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.screenWidth = static_cast<int>(w);
       o.screenHeight = static_cast<int>(h);
     } else if (a == "--frames") {
-      if (!value(v) || !ParseLong(v, n) || n < 0) return fail("--frames needs a count of 0 or more");
+      if (!value(v) || !ParseLong(v, n) || n < 0)
+        return fail("--frames needs a count of 0 or more");
       o.frames = static_cast<long>(n);
     } else if (a == "--seed") {
-      if (!value(v) || !ParseLong(v, n) || n < 0) return fail("--seed needs a whole number of 0 or more");
+      if (!value(v) || !ParseLong(v, n) || n < 0)
+        return fail("--seed needs a whole number of 0 or more");
       o.seed = static_cast<unsigned long long>(n);
       o.seedGiven = true;
     } else if (a == "--rows") {

@@ -20,6 +20,8 @@ struct Options {
   std::string dumpState;
   std::string screenshot;
   bool autoplay = false;
+  bool autoplayMerge = false;  // --autoplay=merge
+  std::string remoteConfig;
 };
 
 // Parses argv; on a wrong argument returns nullopt and sets *error to one clear line.

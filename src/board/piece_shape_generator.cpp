@@ -330,7 +330,7 @@ engine::MeshPtr MakeMesh(int baseRow, int baseCol, const Flats& flats) {
 glm::vec2 PieceShapeGenerator::CellCentre() {
   const float a = 0.1306694f;
   const float b = 0.903778076171875f;
-  return glm::vec2(-(a + b) / 2.0f, (a - b) / 2.0f) * 6.0f / 255.0f;
+  return glm::vec2(-(a + b) / 2.0f, (a - b) / 2.0f) * 6.0f / (255.0f * kBoardScale);
 }
 
 glm::vec2 PieceShapeGenerator::UvAt(glm::vec2 position) {

@@ -15,11 +15,15 @@
 class PieceShapeGenerator {
  public:
   static constexpr float kCellSize = 4.454149f / 255.0f;
+  // World scale of the board node (and of the board builder's node): the board is 90 % of the
+  // reference width, so the screen's 5 % side margins, where a held piece stops following the
+  // finger sideways, lie outside it.
+  static constexpr float kBoardScale = 0.9f;
   // Width of the light rim (submesh 1), as a fraction of the cell.
   static constexpr double kRimWidth = 0.025;
 
-  // The cell centre in mesh units; the pivot sits off-centre so that a quarter turn keeps the
-  // piece in place.
+  // The cell centre in mesh units; the pivot sits off-centre so that a quarter turn on the board
+  // (a turn plus a fixed move in world units) keeps the piece in place at kBoardScale.
   static glm::vec2 CellCentre();
 
   // Closed outline in mesh units, no repeated last point. It starts at the picture's top-left

@@ -101,8 +101,10 @@ void PlayerController::MovePuzzleInScroll() {
   Vector3 lp = node->localPosition();
   node->SetLocalPosition(Vector3(lp.x, lp.y, -10));
   p->SetScaleNewDefault();
-  const float q = node->localPosition().x / board->width;
-  int index = static_cast<int>(std::fabs(std::nearbyint(q)));  // halves to even: 2.5 -> 2
+  // Halves go to the even neighbour (2.5 -> 2, 3.5 -> 4); q is rounded to 1/1000 first so that
+  // a position a float's breadth off a half still counts as the half.
+  const float q = std::round(node->localPosition().x / board->width * 1000.0f) / 1000.0f;
+  int index = static_cast<int>(std::fabs(std::nearbyint(q)));
   const int count = puzzleScrollContent->childCount();
   if (count == 1)
     index = 0;

@@ -163,10 +163,12 @@ void BuildGameplay() {
   cameraControl->camera_GameObject = camGo;
 
   auto board = GameObject::Create("BoardPuzzle");
+  board->transform()->SetLocalScale({geo::kBoardScale, geo::kBoardScale, 1});
 
   // The board map: grid lines and a faint plate, centred on the cells when the board is built.
   auto lineBoard = GameObject::Create("LineBoard");
-  lineBoard->transform()->SetLocalScale({geo::kBoardExtent, geo::kBoardExtent, 1});
+  lineBoard->transform()->SetLocalScale(
+      {geo::kBoardExtent * geo::kBoardScale, geo::kBoardExtent * geo::kBoardScale, 1});
   lineBoard->transform()->SetPosition(geo::kBoardCentre);
   auto plate =
       Quad("BoardPlate", lineBoard->transform(), Unlit(board_art::BoardPlate()), "BoardMap", -1);
@@ -200,6 +202,7 @@ void BuildGameplay() {
   auto genGo = GameObject::Create("PuzzleGenerator");
   genGo->transform()->SetPosition(geo::GeneratorPosition());
   genGo->transform()->SetLocalEulerAngles({0, 180, 0});
+  genGo->transform()->SetLocalScale({geo::kBoardScale, geo::kBoardScale, 1});
   auto generator = genGo->AddComponent<PuzzleGenerator>();
   generator->image = LoadDefaultPicture();
   generator->main = puzzleMain;

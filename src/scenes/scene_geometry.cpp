@@ -2,19 +2,22 @@
 
 #include "board/piece_shape_generator.h"
 
+static_assert(scene_geometry::kBoardScale == PieceShapeGenerator::kBoardScale);
+
 namespace scene_geometry {
 
 engine::Vector3 GeneratorPosition() {
-  // Cell (px, py) centre = P + (-0.5 + (px - 1 + cx) w, 0.5 - (py - 1 + cy) h) with the cell
-  // centre offsets cx, cy in cells. Averaged over the board the centre is
-  // P + (-0.5 + E/2 - w/2 + cx w, 0.5 - E/2 + h/2 - cy h); w is taken at 10 per side, which
+  // Cell (px, py) centre = P + (-s/2 + (px - 1 + cx) w, s/2 - (py - 1 + cy) h) with the cell
+  // centre offsets cx, cy in cells and s the node's scale. Averaged over the board the centre
+  // is P + (-s/2 + E/2 - w/2 + cx w, s/2 - E/2 + h/2 - cy h); w is taken at 10 per side, which
   // leaves other sizes within 0.03 world units of kBoardCentre.
   const glm::vec2 c = PieceShapeGenerator::CellCentre();
   const float cell = PieceShapeGenerator::kCellSize;
   const float cx = -c.x / cell, cy = -c.y / cell;  // mesh x runs against the picture's x
-  const float w = kBoardExtent / 10.0f;
-  const float dx = -0.5f + kBoardExtent / 2 - w / 2 + cx * w;
-  const float dy = 0.5f - kBoardExtent / 2 + w / 2 - cy * w;
+  const float s = kBoardScale, extent = kBoardExtent * s;
+  const float w = extent / 10.0f;
+  const float dx = -0.5f * s + extent / 2 - w / 2 + cx * w;
+  const float dy = 0.5f * s - extent / 2 + w / 2 - cy * w;
   return engine::Vector3(kBoardCentre.x - dx, kBoardCentre.y - dy, 0.0f);
 }
 

@@ -7,6 +7,8 @@ namespace scene_geometry {
 
 // The board's reference extent: a board is this many world units wide at generator scale 1.
 constexpr float kBoardExtent = 4.454149f;
+// Scale of the board node and the board builder's node (see PieceShapeGenerator::kBoardScale).
+constexpr float kBoardScale = 0.9f;
 // Camera start, inside the pan limits (x -12..-7, y -0.6..2).
 inline const engine::Vector3 kCameraStart{-9.5f, 0.7f, -10.0f};
 // Centre of the board's cells at the default zoom: the upper 60 % of the screen is the board,

@@ -345,8 +345,14 @@ TEST(PieceShapeGeneratorTest, RimIsAThinBandJustInsideTheOutline) {
 
 TEST(PieceShapeGeneratorTest, UvIsTheLinearMapOfPosition) {
   const glm::vec2 c = PieceShapeGenerator::CellCentre();
-  EXPECT_NEAR(c.x, -0.0121700f, 2e-7f);
-  EXPECT_NEAR(c.y, -0.0090954f, 2e-7f);
+  // At the board scale (42.5 r x the board node's scale) a quarter turn about the pivot followed
+  // by the board's move v = (0.1306694 r, 0.9037781 r) along the turned axes leaves the cell
+  // centre where it was: (I - Rz90) c = Rz90 v.
+  const float scale = 42.5f * PieceShapeGenerator::kBoardScale;  // r = 1
+  const glm::vec2 cw = c * scale, v(0.1306694f, 0.903778076171875f);
+  const glm::vec2 lhs(cw.x + cw.y, cw.y - cw.x), rhs(-v.y, v.x);
+  EXPECT_NEAR(lhs.x, rhs.x, 1e-5f);
+  EXPECT_NEAR(lhs.y, rhs.y, 1e-5f);
   for (int p = 1; p <= 5; ++p) {
     for (int q = 1; q <= 5; ++q) {
       for (const std::string& v : kVariants) {

@@ -1,12 +1,12 @@
 // Renders boards headless and compares what a player sees with the picture.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include <stb/stb_image.h>
-
 #include "board/common_ultilities.h"
+#include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "platform/host/host.h"
@@ -58,7 +58,7 @@ class BoardRenderTest : public GameSceneTest {
     const int X = static_cast<int>(board().size.x);
     auto first = Piece(0, 0), last = Piece(X - 1, X - 1);
     engine::Transform* boardNode = first->transform()->parent();
-    const float cell = 4.454149f / X;
+    const float cell = 4.454149f * PieceShapeGenerator::kBoardScale / X;
     // Cell centres in the world, then the board's corners.
     auto centre = [&](const engine::Ref<PuzzleController>& pc) {
       return pc->transform()->TransformPoint(Vector3(PieceShapeCentre(), 0));
@@ -68,7 +68,8 @@ class BoardRenderTest : public GameSceneTest {
     Vector3 br = centre(last) + Vector3(cell / 2, -cell / 2, 0);
     Vector3 s0 = cam->WorldToScreenPoint(tl), s1 = cam->WorldToScreenPoint(br);
     const int x0 = static_cast<int>(std::ceil(s0.x)) + 3, x1 = static_cast<int>(s1.x) - 3;
-    const int y0 = shot.h - static_cast<int>(s0.y) + 3, y1 = shot.h - static_cast<int>(std::ceil(s1.y)) - 3;
+    const int y0 = shot.h - static_cast<int>(s0.y) + 3,
+              y1 = shot.h - static_cast<int>(std::ceil(s1.y)) - 3;
     EXPECT_GT(x1 - x0, 100);
     EXPECT_GT(y1 - y0, 100);
     // Compare the mean colour of blocks of a third of a cell: sampling noise and the thin rims

@@ -1,10 +1,13 @@
 #include "support/game_scene_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/core/random.h"
 #include "platform/physics/physics_2d.h"
+#include "platform/render/camera.h"
 #include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
 
@@ -58,4 +61,67 @@ PuzzleGenerator& GameSceneTest::board() {
 
 engine::Ref<PuzzleController> GameSceneTest::Piece(int column, int row) {
   return board().boardMatrix.at(column).at(row);
+}
+
+void GameSceneTest::Play(std::deque<GesturePlanner::Step> steps, int settle) {
+  while (!steps.empty()) {
+    GesturePlanner::Apply(*engine_, steps.front());
+    steps.pop_front();
+    RunFrames(1);
+  }
+  RunFrames(settle);
+}
+
+void GameSceneTest::DragTo(PuzzleController& piece, engine::Vector3 targetPivot) {
+  std::deque<GesturePlanner::Step> steps;
+  ASSERT_TRUE(GesturePlanner::PlanMove(piece, targetPivot, steps)) << "no finger path";
+  Play(std::move(steps));
+}
+
+void GameSceneTest::Tap(PuzzleController& piece) {
+  std::deque<GesturePlanner::Step> steps;
+  GesturePlanner::PlanTap(piece, steps);
+  Play(std::move(steps));
+}
+
+engine::Vector3 GameSceneTest::ViewportToWorld(float vx, float vy) {
+  engine::Vector3 w = engine::Camera::main()->ViewportToWorldPoint({vx, vy, 0});
+  return {w.x, w.y, 0};
+}
+
+engine::Vector2 GameSceneTest::Screen(engine::Vector3 world) {
+  return GesturePlanner::ToScreen(world);
+}
+
+float GameSceneTest::R() { return 6.0f / board().size.x; }
+
+PuzzleController& GameSceneTest::TrayPiece(int slot) {
+  return *board().contentPuzzleScroll->GetChild(slot)->owner()->GetComponent<PuzzleController>();
+}
+
+void GameSceneTest::ScrollTrayTo(PuzzleController& piece) {
+  for (int attempt = 0; attempt < 20 && piece.isInScroll; ++attempt) {
+    const engine::Vector2 at = Screen(GesturePlanner::CellCentre(piece));
+    const float dx = engine_->screenWidth() * 0.5f - at.x;
+    if (std::fabs(dx) < 150) return;
+    // Between two slots, low in the tray, so the press lands on no piece.
+    const float y = at.y - 130.0f;
+    float step = std::clamp(dx, -400.0f, 400.0f);
+    engine::Vector2 p(engine_->screenWidth() * 0.5f - step / 2, y);
+    Down(p);
+    RunFrames(1);
+    for (int i = 1; i <= 8; ++i) {
+      MoveTo({p.x + step * i / 8, y});
+      RunFrames(1);
+    }
+    RunFrames(10);  // hold still: no fling
+    Up();
+    RunFrames(10);
+  }
+}
+
+PuzzleController& GameSceneTest::InSight(int column, int row) {
+  PuzzleController& pc = *Piece(column, row);
+  ScrollTrayTo(pc);
+  return pc;
 }

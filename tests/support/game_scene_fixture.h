@@ -1,14 +1,16 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <deque>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "board/pass_information.h"
 #include "board/puzzle_generator.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
+#include "puzzle/gesture_planner.h"
 
 // A real "Gameplay" scene in a headless engine, driven frame by frame.
 class GameSceneTest : public ::testing::Test {
@@ -22,6 +24,25 @@ class GameSceneTest : public ::testing::Test {
   // built in the first frame, which this runs.
   void StartGame(int rows, bool rotate = false, const std::string& topLeft = "");
   void RunFrames(int n);
+
+  // Touches, one step a frame, until the steps are used up (then `settle` more frames).
+  void Play(std::deque<GesturePlanner::Step> steps, int settle = 3);
+  // Drags a piece so that its pivot ends at `targetPivot` (world) and releases it there.
+  void DragTo(PuzzleController& piece, engine::Vector3 targetPivot);
+  void Tap(PuzzleController& piece);
+  void Down(engine::Vector2 screen) { engine_->input().PointerDown(0, screen); }
+  void MoveTo(engine::Vector2 screen) { engine_->input().PointerMove(0, screen); }
+  void Up() { engine_->input().PointerUp(0); }
+  // World point of a viewport point, and screen pixels of a world point.
+  engine::Vector3 ViewportToWorld(float vx, float vy);
+  engine::Vector2 Screen(engine::Vector3 world);
+  // Puzzle ratio r of the board.
+  float R();
+  PuzzleController& TrayPiece(int slot);
+  // Scrolls the tray with a finger until the piece's slot is in the middle of the screen.
+  void ScrollTrayTo(PuzzleController& piece);
+  // A piece of the board by its home cell, brought into sight in the tray first.
+  PuzzleController& InSight(int column, int row);
 
   PuzzleGenerator& board();
   engine::Ref<PuzzleController> Piece(int column, int row);

@@ -16,6 +16,9 @@ class AudioClip {
   // 1..8, a frequency outside 8000..192000 Hz, or a sample count that is not whole frames.
   static std::shared_ptr<AudioClip> Create(std::string name, const std::vector<float>& samples,
                                            int channels, int frequency);
+  // From interleaved 16-bit samples; null as for Create.
+  static std::shared_ptr<AudioClip> FromPcm(std::string name, std::vector<int16_t> pcm,
+                                            int channels, int frequency);
   // Decodes a WAV file (any encoding SDL reads) or an Ogg Vorbis file whole, told apart by their
   // contents. Null with the reason in *error when it cannot. The clip is named after the file.
   static std::shared_ptr<AudioClip> Load(const std::string& path, std::string* error = nullptr);

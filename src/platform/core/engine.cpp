@@ -91,8 +91,9 @@ RoutineHandle Engine::Start(Component* owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return RoutineHandle();
   if (!owner || !owner->owner() || !owner->owner()->activeInHierarchy() || owner->destroyed_) {
-    Debug::LogWarning("[engine.routine-inactive] a routine cannot start on an inactive or "
-                      "destroyed object");
+    Debug::LogWarning(
+        "[engine.routine-inactive] a routine cannot start on an inactive or "
+        "destroyed object");
     h.destroy();
     return RoutineHandle();
   }
@@ -239,6 +240,7 @@ void Engine::Frame(double deltaSeconds, double realSeconds) {
   realTime_ += realSeconds;
 
   input_.BeginFrame();
+  if (frameStartHook) frameStartHook();
 
   fixedAccumulator_ += delta_;
   int steps = 0;
@@ -345,9 +347,9 @@ void Engine::ProcessDestroys() {
 void Engine::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                [](const auto& g) { return g->destroyed_; }),
-                 objects_.end());
+  objects_.erase(
+      std::remove_if(objects_.begin(), objects_.end(), [](const auto& g) { return g->destroyed_; }),
+      objects_.end());
   behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                    [](const auto& c) { return c->destroyed_; }),
                     behaviours_.end());
@@ -436,7 +438,9 @@ void SceneManager::RegisterScene(const std::string& name, Builder builder) {
   Engine::Current().RegisterScene(name, std::move(builder));
 }
 bool SceneManager::HasScene(const std::string& name) { return Engine::Current().HasScene(name); }
-void SceneManager::LoadScene(const std::string& name) { Engine::Current().RequestLoad(name, nullptr); }
+void SceneManager::LoadScene(const std::string& name) {
+  Engine::Current().RequestLoad(name, nullptr);
+}
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
   auto op = std::make_shared<AsyncOperation>();
   Engine::Current().RequestLoad(name, op);

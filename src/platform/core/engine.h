@@ -21,7 +21,8 @@ class Camera;
 // static facades (Time, Input, SceneManager, GameObject::Create ...) talk to it.
 //
 // Each frame, in this order:
-//   1. input: queued pointer events become touch phases;
+//   1. input: queued pointer events become touch phases; then the frame-start hook (results
+//      handed over by worker threads);
 //   2. fixed steps that are due (0.02 s each): the physics sync hook, then routines waiting for
 //      the fixed step;
 //   3. the UI pointer-event hook (enter, exit, down, up);
@@ -49,7 +50,9 @@ class Engine {
   // Destroys everything (the persistent scene too), running OnDisable/OnDestroy.
   void Shutdown();
 
-  // Hooks filled in by the modules (physics, UI); each may be empty.
+  // Hooks filled in by the modules (physics, UI, network); each may be empty. frameStartHook runs
+  // right after input, before the fixed steps: results of worker threads arrive there.
+  std::function<void()> frameStartHook;
   std::function<void()> fixedStepHook;
   std::function<void()> pointerEventHook;
   std::function<void()> pressHook;

@@ -24,8 +24,7 @@ void DeleteTextureGpu(TextureGpu* g) {
 }
 
 GLint MinFilter(const Texture& t) {
-  if (t.filter == TextureFilter::Nearest)
-    return t.mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+  if (t.filter == TextureFilter::Nearest) return t.mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
   return t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
 }
 
@@ -56,6 +55,11 @@ MeshGpu* PrepareMesh(Mesh& mesh, bool* uploaded) {
   const size_t n = mesh.vertices.size();
   g->drawable = n > 0;
   if (!g->drawable) return nullptr;
+  g->boundsMin = g->boundsMax = mesh.vertices[0];
+  for (const glm::vec3& v : mesh.vertices) {
+    g->boundsMin = glm::min(g->boundsMin, v);
+    g->boundsMax = glm::max(g->boundsMax, v);
+  }
 
   if (!g->vao) {
     glGenVertexArrays(1, &g->vao);
@@ -112,8 +116,7 @@ MeshGpu* PrepareMesh(Mesh& mesh, bool* uploaded) {
     g->submeshes.push_back(r);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->indices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, all.size() * sizeof(uint32_t), all.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, all.size() * sizeof(uint32_t), all.data(), GL_STATIC_DRAW);
   return g;
 }
 
@@ -133,9 +136,8 @@ TextureGpu* PrepareTexture(Texture& tex, bool* uploaded) {
   if (tex.width <= 0 || tex.height <= 0 ||
       tex.pixels.size() != static_cast<size_t>(tex.width) * tex.height * 4) {
     Debug::LogError("[render.texture-bad-size] texture \"" + tex.name + "\" has " +
-                    std::to_string(tex.pixels.size()) + " bytes for " +
-                    std::to_string(tex.width) + " x " + std::to_string(tex.height) +
-                    " px; drawn white");
+                    std::to_string(tex.pixels.size()) + " bytes for " + std::to_string(tex.width) +
+                    " x " + std::to_string(tex.height) + " px; drawn white");
     if (g->name) glDeleteTextures(1, &g->name);
     g->name = 0;
     return nullptr;

@@ -32,6 +32,7 @@ struct MeshGpu {
   bool drawable = false;
   GLuint vao = 0, positions = 0, uvs = 0, colors = 0, indices = 0;
   std::vector<Range> submeshes;
+  glm::vec3 boundsMin{0}, boundsMax{0};  // of the vertices, in mesh space
 };
 
 struct TextureGpu {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
+#include <unordered_map>
 
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
@@ -51,6 +53,24 @@ Clip Intersect(const Clip& a, const Rect& b) {
 }
 
 bool Active(const Component* c) { return !c->IsDestroyed() && c->enabled(); }
+
+// FNV-1a over the bytes of what a draw depends on.
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void Add(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Bytes(&v, sizeof v);
+  }
+  void AddString(const std::string& s) {
+    Add(s.size());
+    Bytes(s.data(), s.size());
+  }
+};
 
 }  // namespace
 
@@ -104,6 +124,33 @@ struct Renderer::Impl {
   bool reportedNoCamera = false;
   bool reportedGlError = false;
 
+  // World cache (see DrawWorld).
+  struct Kept {
+    const void* id = nullptr;  // the renderer component
+    uint64_t sig = 0;
+    Rect bounds;  // pixels it may touch, shadow included
+  };
+  bool cacheEnabled = true;
+  int width = 0, height = 0;
+  Vector4 background{0};
+  GLuint cacheFbo = 0, cacheRb = 0;
+  int cacheW = 0, cacheH = 0;
+  bool cacheValid = false;
+  uint64_t cachedFrameSig = 0;
+  std::vector<Kept> kept, current;
+  std::unordered_map<const void*, int> keptIndex;
+  std::vector<Rect> dirty;
+
+  void ClearView();
+  void DrawWorld(GLuint target);
+  void DrawItem(const WorldItem& item);
+  bool EnsureCache();
+  void FindDirty();
+  void AddDirty(Rect r);
+  Kept Describe(const WorldItem& item);
+  Rect ScreenBounds(Mesh& mesh, const Matrix4& model, float shadowPx);
+  float ShadowPixel(const Material& m) const;
+
   void ResetState();
   void Collect(Transform* t, const WorldItem* group);
   void DrawCanvasNode(Transform* t, const Clip& clip);
@@ -147,6 +194,8 @@ Renderer::~Renderer() {
   if (!s.ownsContext) return;
   s.shaders.Release();
   if (s.white) glDeleteTextures(1, &s.white);
+  if (s.cacheFbo) glDeleteFramebuffers(1, &s.cacheFbo);
+  if (s.cacheRb) glDeleteRenderbuffers(1, &s.cacheRb);
   GlContextGeneration::End();
   --g_liveRenderers;
 }
@@ -181,36 +230,30 @@ void Renderer::RenderFrame(int width, int height) {
   s.lastW = width;
   s.lastH = height;
   if (!s.ok || width <= 0 || height <= 0) return;
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   s.ResetState();
   Camera* cam = Engine::HasCurrent() ? Camera::main() : nullptr;
   if (!cam || !cam->owner()) {
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    s.cacheValid = false;
     if (!s.reportedNoCamera) {
       s.reportedNoCamera = true;
       Debug::LogWarning("[render.no-camera] no main camera; the frame is left empty");
     }
     return;
   }
+  s.width = width;
+  s.height = height;
   const Vector4 r = cam->rect;
   s.view = {static_cast<int>(std::lround(r.x * width)), static_cast<int>(std::lround(r.y * height)),
-            static_cast<int>(std::lround(r.z * width)), static_cast<int>(std::lround(r.w * height))};
+            static_cast<int>(std::lround(r.z * width)),
+            static_cast<int>(std::lround(r.w * height))};
   s.view.w = std::max(1, s.view.w);
   s.view.h = std::max(1, s.view.h);
-  glViewport(s.view.x, s.view.y, s.view.w, s.view.h);
-  const Vector4 bg = cam->backgroundColor;
-  const bool fullView = s.view.x == 0 && s.view.y == 0 && s.view.w == width && s.view.h == height;
-  if (!fullView) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(s.view.x, s.view.y, s.view.w, s.view.h);
-  }
-  glClearColor(bg.r, bg.g, bg.b, bg.a);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
-
+  s.background = cam->backgroundColor;
   s.vp = cam->viewProjection();
   const Transform* ct = cam->transform();
   s.camPos = ct->position();
@@ -234,12 +277,8 @@ void Renderer::RenderFrame(int width, int height) {
                      return a.seq < b.seq;
                    });
   s.stats.worldRenderers = static_cast<int>(s.world.size());
-  for (const auto& item : s.world) {
-    if (item.sprite)
-      s.DrawSprite(item.sprite, item.t);
-    else
-      s.DrawMeshRenderer(item.meshRenderer, item.filter, item.t);
-  }
+  glViewport(s.view.x, s.view.y, s.view.w, s.view.h);
+  s.DrawWorld(static_cast<GLuint>(target));
 
   std::stable_sort(s.canvases.begin(), s.canvases.end(),
                    [](const Impl::CanvasItem& a, const Impl::CanvasItem& b) {
@@ -259,13 +298,288 @@ void Renderer::RenderFrame(int width, int height) {
   GLenum err = glGetError();
   if (err != GL_NO_ERROR && !s.reportedGlError) {
     s.reportedGlError = true;
-    Debug::LogError("[render.gl-error] GL error 0x" + [&] {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "%04x", err);
-      return std::string(buf);
-    }() + " during a frame");
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04x", err);
+    Debug::LogError(std::string("[render.gl-error] GL error ") + code + " during a frame");
   }
   while (err != GL_NO_ERROR) err = glGetError();
+}
+
+void Renderer::SetWorldCache(bool on) { impl_->cacheEnabled = on; }
+
+void Renderer::Impl::ClearView() {
+  const bool full = view.x == 0 && view.y == 0 && view.w == width && view.h == height;
+  if (!full) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, view.y, view.w, view.h);
+  }
+  glClearColor(background.r, background.g, background.b, background.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!full) glDisable(GL_SCISSOR_TEST);
+  scissorOn = false;
+  scissor = {-1, -1, -1, -1};
+}
+
+void Renderer::Impl::DrawItem(const WorldItem& item) {
+  if (item.sprite)
+    DrawSprite(item.sprite, item.t);
+  else
+    DrawMeshRenderer(item.meshRenderer, item.filter, item.t);
+  ++stats.worldDrawn;
+}
+
+// Most frames change little: pieces lie still while one is dragged or flashes. The world is
+// drawn into a kept framebuffer; a frame redraws only the rectangles where something changed
+// (a renderer's inputs, its place in the order, or its coming and going), clearing each and
+// drawing, in order, every renderer whose bounds meet it. Outside them the kept pixels are what
+// a full redraw would give, so the result is the same. Then the kept picture is copied out.
+void Renderer::Impl::DrawWorld(GLuint target) {
+  current.resize(world.size());
+  for (size_t i = 0; i < world.size(); ++i) current[i] = Describe(world[i]);
+  if (!cacheEnabled || !EnsureCache()) {
+    ClearView();
+    for (const WorldItem& item : world) DrawItem(item);
+    return;
+  }
+  Hasher g;
+  g.Add(vp);
+  g.Add(view);
+  g.Add(background);
+  g.Add(width);
+  g.Add(height);
+  const uint64_t frameSig = g.h;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+  bool full = !cacheValid || frameSig != cachedFrameSig;
+  if (!full) {
+    FindDirty();
+    long long area = 0;
+    for (const Rect& r : dirty) area += static_cast<long long>(r.w) * r.h;
+    // Past half the view, clipping costs more than it saves.
+    full = area * 2 > static_cast<long long>(view.w) * view.h;
+  }
+  if (full) {
+    stats.worldFull = true;
+    ClearView();
+    for (const WorldItem& item : world) DrawItem(item);
+  } else {
+    stats.worldDirtyRects = static_cast<int>(dirty.size());
+    for (const Rect& r : dirty) {
+      ApplyClip(Clip{true, r});
+      glClearColor(background.r, background.g, background.b, background.a);
+      glClear(GL_COLOR_BUFFER_BIT);
+      for (size_t i = 0; i < world.size(); ++i) {
+        const Rect& b = current[i].bounds;
+        if (b.x < r.x + r.w && r.x < b.x + b.w && b.y < r.y + r.h && r.y < b.y + b.h)
+          DrawItem(world[i]);
+      }
+    }
+    ApplyClip(Clip{});
+  }
+  cacheValid = true;
+  cachedFrameSig = frameSig;
+  kept.swap(current);
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+void Renderer::Impl::AddDirty(Rect r) {
+  const int x0 = std::max(r.x, view.x), y0 = std::max(r.y, view.y);
+  const int x1 = std::min(r.x + r.w, view.x + view.w), y1 = std::min(r.y + r.h, view.y + view.h);
+  if (x1 <= x0 || y1 <= y0) return;
+  r = {x0, y0, x1 - x0, y1 - y0};
+  // Overlapping rectangles are merged so no pixel is drawn twice.
+  for (size_t i = 0; i < dirty.size();) {
+    const Rect& d = dirty[i];
+    if (d.x <= r.x + r.w && r.x <= d.x + d.w && d.y <= r.y + r.h && r.y <= d.y + d.h) {
+      const int ux0 = std::min(d.x, r.x), uy0 = std::min(d.y, r.y);
+      const int ux1 = std::max(d.x + d.w, r.x + r.w), uy1 = std::max(d.y + d.h, r.y + r.h);
+      r = {ux0, uy0, ux1 - ux0, uy1 - uy0};
+      dirty.erase(dirty.begin() + static_cast<long>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  dirty.push_back(r);
+  constexpr size_t kMaxRects = 8;  // each one walks the whole list
+  if (dirty.size() > kMaxRects) {
+    Rect u = dirty[0];
+    dirty.erase(dirty.begin());
+    for (const Rect& d : dirty) {
+      const int ux0 = std::min(d.x, u.x), uy0 = std::min(d.y, u.y);
+      const int ux1 = std::max(d.x + d.w, u.x + u.w), uy1 = std::max(d.y + d.h, u.y + u.h);
+      u = {ux0, uy0, ux1 - ux0, uy1 - uy0};
+    }
+    dirty.assign(1, u);
+  }
+}
+
+void Renderer::Impl::FindDirty() {
+  dirty.clear();
+  keptIndex.clear();
+  for (size_t i = 0; i < kept.size(); ++i) keptIndex[kept[i].id] = static_cast<int>(i);
+  std::vector<char> seen(kept.size(), 0);
+  // Old places, in the new order, of the renderers that were there before.
+  std::vector<int> oldPlace;
+  std::vector<size_t> newPlace;
+  for (size_t i = 0; i < current.size(); ++i) {
+    const Kept& c = current[i];
+    auto it = keptIndex.find(c.id);
+    if (it == keptIndex.end()) {
+      AddDirty(c.bounds);
+      continue;
+    }
+    const Kept& k = kept[it->second];
+    seen[it->second] = 1;
+    if (k.sig != c.sig) {
+      AddDirty(k.bounds);
+      AddDirty(c.bounds);
+    }
+    oldPlace.push_back(it->second);
+    newPlace.push_back(i);
+  }
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (!seen[i]) AddDirty(kept[i].bounds);
+  // A pair that swapped order differs only where both overlap, inside the bounds of whichever
+  // left the longest run that kept its order; so only those off that run are redrawn.
+  std::vector<int> tails, tailAt, prev(oldPlace.size(), -1);
+  for (size_t i = 0; i < oldPlace.size(); ++i) {
+    auto pos = std::lower_bound(tails.begin(), tails.end(), oldPlace[i]) - tails.begin();
+    if (pos > 0) prev[i] = tailAt[pos - 1];
+    if (pos == static_cast<long>(tails.size())) {
+      tails.push_back(oldPlace[i]);
+      tailAt.push_back(static_cast<int>(i));
+    } else {
+      tails[pos] = oldPlace[i];
+      tailAt[pos] = static_cast<int>(i);
+    }
+  }
+  std::vector<char> inRun(oldPlace.size(), 0);
+  for (int i = tailAt.empty() ? -1 : tailAt.back(); i >= 0; i = prev[i]) inRun[i] = 1;
+  for (size_t i = 0; i < oldPlace.size(); ++i)
+    if (!inRun[i]) AddDirty(current[newPlace[i]].bounds);
+}
+
+bool Renderer::Impl::EnsureCache() {
+  if (cacheFbo && cacheW == width && cacheH == height) return true;
+  if (!cacheFbo) {
+    glGenFramebuffers(1, &cacheFbo);
+    glGenRenderbuffers(1, &cacheRb);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, cacheRb);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, cacheRb);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  cacheValid = false;
+  cacheW = complete ? width : 0;
+  cacheH = complete ? height : 0;
+  return complete;
+}
+
+Renderer::Impl::Kept Renderer::Impl::Describe(const WorldItem& item) {
+  Kept k;
+  k.id = item.sprite ? static_cast<const void*>(item.sprite)
+                     : static_cast<const void*>(item.meshRenderer);
+  const Matrix4& model = item.t->localToWorldMatrix();
+  Hasher h;
+  h.Add(model);
+  auto addTexture = [&](const Texture* t) {
+    h.Add(t);
+    if (!t) return;
+    h.Add(t->version);
+    h.Add(t->width);
+    h.Add(t->height);
+    h.Add(static_cast<int>(t->wrap) * 4 + static_cast<int>(t->filter) * 2 + (t->mipmaps ? 1 : 0));
+  };
+  if (item.sprite) {
+    const SpriteRenderer& sr = *item.sprite;
+    h.Add(sr.sprite.get());
+    if (sr.sprite) {
+      const Sprite& sp = *sr.sprite;
+      const float f[] = {sp.x, sp.y, sp.width, sp.height, sp.pivotX, sp.pivotY, sp.pixelsPerUnit};
+      h.Add(f);
+      addTexture(sp.texture.get());
+    }
+    h.Add(sr.color);
+    h.Add(static_cast<int>(sr.flipX) * 2 + static_cast<int>(sr.flipY));
+    k.sig = h.h;
+    MeshPtr quad = item.sprite->quad();
+    if (quad) k.bounds = ScreenBounds(*quad, model, 0);
+    return k;
+  }
+  const Mesh* mesh = item.filter ? item.filter->mesh.get() : nullptr;
+  h.Add(mesh);
+  if (mesh) h.Add(mesh->version);
+  for (const MaterialPtr& m : item.meshRenderer->materials) {
+    h.Add(m.get());
+    if (!m) continue;
+    h.AddString(m->shader);
+    h.Add(m->color);
+    h.Add(m->mainTextureScale);
+    h.Add(m->mainTextureOffset);
+    h.Add(static_cast<int>(m->blend));
+    for (const auto& [key, value] : m->floats) {
+      h.AddString(key);
+      h.Add(value);
+    }
+    addTexture(m->mainTexture.get());
+  }
+  k.sig = h.h;
+  if (mesh && !item.meshRenderer->materials.empty()) {
+    const Material* first = item.meshRenderer->materials[0].get();
+    float shadowPx = 0;
+    if (first && ShaderLibrary::IsPiece(first->shader))
+      shadowPx = kShadowTaps[kShadowTapCount - 1] * ShadowPixel(*first);
+    k.bounds = ScreenBounds(*item.filter->mesh, model, shadowPx);
+  }
+  return k;
+}
+
+Rect Renderer::Impl::ScreenBounds(Mesh& mesh, const Matrix4& model, float shadowPx) {
+  bool uploaded = false;
+  MeshGpu* g = PrepareMesh(mesh, &uploaded);
+  if (uploaded) {
+    ++stats.meshUploads;
+    boundVao = g ? g->vao : ~0u;
+  }
+  if (!g) return {};
+  const Matrix4 m = vp * model;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int c = 0; c < 8; ++c) {
+    const Vector3 corner((c & 1) ? g->boundsMax.x : g->boundsMin.x,
+                         (c & 2) ? g->boundsMax.y : g->boundsMin.y,
+                         (c & 4) ? g->boundsMax.z : g->boundsMin.z);
+    Vector4 p = m * Vector4(corner, 1);
+    if (p.w <= 0) return {view.x, view.y, view.w, view.h};  // behind the eye: assume anywhere
+    p /= p.w;
+    const float sx = view.x + (p.x * 0.5f + 0.5f) * view.w;
+    const float sy = view.y + (p.y * 0.5f + 0.5f) * view.h;
+    x0 = std::min(x0, sx);
+    y0 = std::min(y0, sy);
+    x1 = std::max(x1, sx);
+    y1 = std::max(y1, sy);
+  }
+  // A pixel of margin for rounding; the shadow lies right and down.
+  const int ix0 = static_cast<int>(std::floor(x0)) - 1;
+  const int iy0 = static_cast<int>(std::floor(y0 - shadowPx)) - 1;
+  const int ix1 = static_cast<int>(std::ceil(x1 + shadowPx)) + 1;
+  const int iy1 = static_cast<int>(std::ceil(y1)) + 1;
+  return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
+float Renderer::Impl::ShadowPixel(const Material& m) const {
+  const float reach = m.HasFloat("_Shadow") ? m.GetFloat("_Shadow") : 1.0f;
+  return reach > 0 ? view.h / kReferenceHeight * reach : 0.0f;
 }
 
 void Renderer::Impl::Collect(Transform* t, const WorldItem* group) {
@@ -423,7 +737,7 @@ void Renderer::Impl::DrawMesh(Mesh& mesh, const Matrix4& model, const MaterialPt
     if (reach > 0) {
       const float total = kShadowAlpha * std::min(reach, 1.0f);
       const float perTap = 1.0f - std::pow(1.0f - total, 1.0f / kShadowTapCount);
-      const float pixel = view.h / kReferenceHeight * reach;
+      const float pixel = ShadowPixel(*first);
       for (float tap : kShadowTaps) {
         const float px = tap * pixel;
         DrawSubmesh(shaders.piece(), *first, tint, g->submeshes[0], perTap,
@@ -544,8 +858,9 @@ std::vector<uint8_t> Renderer::ReadPixels(int width, int height) const {
 bool Renderer::WritePng(const std::string& path, int width, int height,
                         const std::vector<uint8_t>& rgba, std::string* error) {
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
-    if (error) *error = "[render.png-size] pixel data does not match " + std::to_string(width) +
-                        " x " + std::to_string(height);
+    if (error)
+      *error = "[render.png-size] pixel data does not match " + std::to_string(width) + " x " +
+               std::to_string(height);
     return false;
   }
   if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
@@ -569,8 +884,8 @@ bool Renderer::RenderToPixels(int width, int height, std::vector<uint8_t>* rgba,
     if (error) *error = e;
     return false;
   };
-  if (!impl_->ok) return fail(impl_->error.empty() ? "[render.not-ready] renderer failed"
-                                                   : impl_->error);
+  if (!impl_->ok)
+    return fail(impl_->error.empty() ? "[render.not-ready] renderer failed" : impl_->error);
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
   if (width <= 0 || height <= 0 || width > maxSize || height > maxSize)

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 namespace engine {
 
 // Draws the scene of the current Engine with OpenGL 3.3 core (or GLES 3.0) through the main
@@ -52,13 +51,20 @@ class Renderer {
   static bool WritePng(const std::string& path, int width, int height,
                        const std::vector<uint8_t>& rgba, std::string* error);
 
+  // Keeps the drawn world between frames and redraws only where a renderer changed (on by
+  // default). Off: every frame draws everything straight into the target.
+  void SetWorldCache(bool on);
+
   struct FrameStats {
-    int draws = 0;            // glDrawElements calls, shadows included
+    int draws = 0;  // glDrawElements calls, shadows included
     int programChanges = 0;
     int textureBinds = 0;
     int meshUploads = 0;
     int textureUploads = 0;
     int worldRenderers = 0;
+    int worldDrawn = 0;      // world renderer draws this frame (a renderer may count per rectangle)
+    bool worldFull = false;  // the kept world picture was redrawn whole
+    int worldDirtyRects = 0;  // else: rectangles redrawn (0: reused as it was)
     int canvases = 0;
   };
   const FrameStats& lastFrameStats() const;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/sdl/gl_window.h"
+#include "platform/render/render_test_scene.h"
 #include "platform/render/sorting_group.h"
 #include "platform/render/sorting_layers.h"
 #include "platform/render/sprite_renderer.h"
-#include "platform/render/render_test_scene.h"
 
 namespace engine {
 namespace {
@@ -24,8 +24,9 @@ const Rgba kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 25
 
 // Top-left red, top-right green, bottom-left blue, bottom-right yellow (rows from the top).
 TexturePtr Checker(TextureWrap wrap) {
-  auto t = Texture::FromRGBA(2, 2, {255, 0, 0, 255, 0, 255, 0, 255,  //
-                                    0, 0, 255, 255, 255, 255, 0, 255});
+  auto t = Texture::FromRGBA(2, 2,
+                             {255, 0, 0, 255, 0, 255, 0, 255,  //
+                              0, 0, 255, 255, 255, 255, 0, 255});
   t->filter = TextureFilter::Nearest;
   t->mipmaps = false;
   t->wrap = wrap;
@@ -143,11 +144,16 @@ TEST_F(RendererTest, PieceTilingAndOffsetPickTheTextureWindow) {
   const WindowCase cases[] = {
       {"whole picture, upright", {1, 1}, {0, 0}, TextureWrap::Clamp, kRed, kGreen, kBlue, kYellow},
       {"bottom-left quarter", {0.5f, 0.5f}, {0, 0}, TextureWrap::Clamp, kBlue, kBlue, kBlue, kBlue},
-      {"top-right quarter", {0.5f, 0.5f}, {0.5f, 0.5f}, TextureWrap::Clamp, kGreen, kGreen, kGreen,
+      {"top-right quarter",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       TextureWrap::Clamp,
+       kGreen,
+       kGreen,
+       kGreen,
        kGreen},
       {"right half", {0.5f, 1}, {0.5f, 0}, TextureWrap::Clamp, kGreen, kGreen, kYellow, kYellow},
-      {"shifted, clamped", {1, 1}, {0.5f, 0}, TextureWrap::Clamp, kGreen, kGreen, kYellow,
-       kYellow},
+      {"shifted, clamped", {1, 1}, {0.5f, 0}, TextureWrap::Clamp, kGreen, kGreen, kYellow, kYellow},
       {"shifted, repeated", {1, 1}, {0.5f, 0}, TextureWrap::Repeat, kGreen, kRed, kYellow, kBlue},
       {"tiled twice", {2, 2}, {0.25f, 0.25f}, TextureWrap::Repeat, kGreen, kGreen, kGreen, kGreen},
   };
@@ -192,11 +198,24 @@ TEST_F(RendererTest, ColourTextureAndLightUp) {
       {"grey piece", "Piece", Texture::Solid(2, 2, 0x666666ffu), Vector4(1), 0, {102, 102, 102}},
       // 102 + 0.5 * 0.5 * (255 - 102)
       {"lit piece", "Piece", Texture::Solid(2, 2, 0x666666ffu), Vector4(1), 0.5f, {140, 140, 140}},
-      {"fully lit piece", "Piece", Texture::Solid(2, 2, 0x000000ffu), Vector4(1), 1, {128, 128, 128}},
-      {"colour multiplies", "Piece", Texture::Solid(2, 2, 0xffff00ffu), {0.5f, 1, 1, 1}, 0,
+      {"fully lit piece",
+       "Piece",
+       Texture::Solid(2, 2, 0x000000ffu),
+       Vector4(1),
+       1,
+       {128, 128, 128}},
+      {"colour multiplies",
+       "Piece",
+       Texture::Solid(2, 2, 0xffff00ffu),
+       {0.5f, 1, 1, 1},
+       0,
        {128, 255, 0}},
-      {"_LightUp is the piece shader's", "Unlit", Texture::Solid(2, 2, 0x666666ffu), Vector4(1),
-       0.5f, {102, 102, 102}},
+      {"_LightUp is the piece shader's",
+       "Unlit",
+       Texture::Solid(2, 2, 0x666666ffu),
+       Vector4(1),
+       0.5f,
+       {102, 102, 102}},
       {"no texture is white", "Unlit", nullptr, {0, 0, 1, 1}, 0, {0, 0, 255}},
       {"broken texture is white", "UI", std::make_shared<Texture>(), {0, 1, 0, 1}, 0, {0, 255, 0}},
       {"alpha blends over the background", "Sprite", nullptr, {1, 1, 1, 0.5f}, 0, {150, 148, 146}},
@@ -215,7 +234,7 @@ TEST_F(RendererTest, ColourTextureAndLightUp) {
 TEST_F(RendererTest, RimSubmeshUsesTheSecondMaterial) {
   // A piece-like mesh: face quad (submesh 0) and a thin frame (submesh 1) around it.
   auto mesh = std::make_shared<Mesh>();
-  mesh->vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0},
+  mesh->vertices = {{-1, -1, 0},       {1, -1, 0},       {1, 1, 0},       {-1, 1, 0},
                     {-1.5f, -1.5f, 0}, {1.5f, -1.5f, 0}, {1.5f, 1.5f, 0}, {-1.5f, 1.5f, 0}};
   mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}};
   mesh->submeshes = {{0, 1, 2, 0, 2, 3},
@@ -261,8 +280,8 @@ TEST_F(RendererTest, MirroredAndTurnedObjectsStillShow) {
 
 TEST_F(RendererTest, OnlyActiveEnabledRenderersDraw) {
   auto parent = GameObject::Create("parent");
-  auto quad = test::MakeQuad("q", {0, 0, 0}, {2, 2, 1},
-                             test::MakeMaterial("Unlit", nullptr, {1, 0, 0, 1}));
+  auto quad =
+      test::MakeQuad("q", {0, 0, 0}, {2, 2, 1}, test::MakeMaterial("Unlit", nullptr, {1, 0, 0, 1}));
   quad->transform()->SetParent(parent->transform());
   auto mr = quad->GetComponent<MeshRenderer>();
 
@@ -333,17 +352,18 @@ TEST(RendererShadow, SoftShadowDownAndRight) {
                               test::MakeMaterial("Piece", Texture::Solid(2, 2, 0xff0000ffu)));
   auto mat = piece->GetComponent<MeshRenderer>()->material();
   const ShadowCase cases[] = {
-      {1, 1, 191},   // under all three taps: 25 % black
-      {1, 4, 232},   // under the farthest tap only
-      {1, 6, 255},   // past the shadow
-      {0, 1, 255},   // switched off
-      {2, 8, 232},   // a held piece's shadow reaches twice as far
+      {1, 1, 191},  // under all three taps: 25 % black
+      {1, 4, 232},  // under the farthest tap only
+      {1, 6, 255},  // past the shadow
+      {0, 1, 255},  // switched off
+      {2, 8, 232},  // a held piece's shadow reaches twice as far
       {2, 11, 255},
   };
   for (const ShadowCase& c : cases) {
     mat->SetFloat("_Shadow", c.shadow);
     auto pic = test::Shoot(*host, engine, "renderer_shadow");
-    EXPECT_NEAR(pic.At(330 + c.dx, 600).g, c.expected, 3) << "_Shadow " << c.shadow << " dx " << c.dx;
+    EXPECT_NEAR(pic.At(330 + c.dx, 600).g, c.expected, 3)
+        << "_Shadow " << c.shadow << " dx " << c.dx;
     EXPECT_EQ(pic.At(209, 600).g, 255) << "no shadow to the left";
     EXPECT_PRED2(Near, pic.At(270, 600), kRed) << "the piece covers its shadow";
   }

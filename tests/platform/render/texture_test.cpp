@@ -23,15 +23,15 @@ std::vector<uint8_t> EncodePng(int w, int h, int channels, const std::vector<uin
 
 TEST(Texture, DecodesToRgbaRowsFromTheTop) {
   // 2 x 2 RGB picture: the decoder must add an opaque alpha and keep row order.
-  const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0,  // top: red, green
-                                    0, 0, 255, 9, 8, 7};   // bottom: blue, (9,8,7)
+  const std::vector<uint8_t> rgb = {255, 0, 0,   0, 255, 0,   // top: red, green
+                                    0,   0, 255, 9, 8,   7};  // bottom: blue, (9,8,7)
   auto png = EncodePng(2, 2, 3, rgb);
   std::string error;
   auto tex = Texture::LoadFromMemory(png.data(), png.size(), &error);
   ASSERT_TRUE(tex) << error;
   EXPECT_EQ(tex->width, 2);
   EXPECT_EQ(tex->height, 2);
-  const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255,
+  const std::vector<uint8_t> expected = {255, 0, 0,   255, 0, 255, 0, 255,
                                          0,   0, 255, 255, 9, 8,   7, 255};
   EXPECT_EQ(tex->pixels, expected);
 }

@@ -1,0 +1,153 @@
+// The border-pieces filter and the move-in button, through the buttons a player taps.
+#include <gtest/gtest.h>
+
+#include "game/game_manager.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "support/game_scene_fixture.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+class TrayLayoutTest : public GameSceneTest {
+ protected:
+  void TapButton(const std::string& name) {
+    auto go = engine::GameObject::Find(name);
+    ASSERT_TRUE(go.alive()) << name;
+    Vector2 at;
+    ASSERT_TRUE(engine::UiScreenCenter(*go, at));
+    Down(at);
+    RunFrames(1);
+    Up();
+    RunFrames(2);
+  }
+  // The first piece in the visible part of the tray that is (or is not) a border piece.
+  PuzzleController& Visible(bool border) {
+    for (int i = 0; i < 5; ++i)
+      if (TrayPiece(i).isCorner == border) return TrayPiece(i);
+    ADD_FAILURE() << "no such piece in sight";
+    return TrayPiece(0);
+  }
+  std::vector<PuzzleController*> TrayOrder() {
+    std::vector<PuzzleController*> v;
+    engine::Transform& c = *board().contentPuzzleScroll;
+    for (int i = 0; i < c.childCount(); ++i)
+      if (c.GetChild(i)->owner()->activeSelf())
+        v.push_back(c.GetChild(i)->owner()->GetComponent<PuzzleController>().get());
+    return v;
+  }
+};
+
+TEST_F(TrayLayoutTest, BorderFilterOnAndOff) {
+  StartGame(6);
+  PuzzleController& loose = Visible(false);  // an inner piece on the board gets hidden
+  DragTo(loose, ViewportToWorld(0.5f, 0.65f));
+  ASSERT_EQ(board().outScrollPuzzle, 1);
+  TapButton("ShowCornerPuzzleButton");
+  EXPECT_TRUE(board().isShowingCorner);
+  EXPECT_EQ(board().borderPiecesButtonImage->sprite, board().borderPiecesOn);
+  EXPECT_EQ(board().totalCorner, 20);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), 4000.0f);
+  EXPECT_FALSE(loose.gameObject()->activeSelf());
+  EXPECT_EQ(board().outScrollPuzzle, 0);
+  // Border pieces in slots 0..19 in the order of the board's piece list.
+  std::vector<PuzzleController*> expected;
+  for (const auto& go : board().pieces) {
+    auto pc = go->GetComponent<PuzzleController>();
+    if (pc->isCorner) expected.push_back(pc.get());
+  }
+  auto order = TrayOrder();
+  ASSERT_EQ(order.size(), 20u);
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(order[i], expected[i]);
+    EXPECT_EQ(order[i]->currentIndex, static_cast<int>(i));
+  }
+
+  TapButton("ShowCornerPuzzleButton");
+  EXPECT_FALSE(board().isShowingCorner);
+  EXPECT_EQ(board().borderPiecesButtonImage->sprite, board().borderPiecesOff);
+  EXPECT_TRUE(loose.gameObject()->activeSelf());
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  EXPECT_EQ(TrayOrder().size(), 35u);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), 200.0f * 35);
+}
+
+TEST_F(TrayLayoutTest, FilterCountsPiecesTakenOutAndPutBack) {
+  StartGame(6);
+  TapButton("ShowCornerPuzzleButton");
+  ASSERT_EQ(board().totalCorner, 20);
+  PuzzleController& border = TrayPiece(0);
+  DragTo(border, ViewportToWorld(0.5f, 0.65f));
+  EXPECT_EQ(board().totalCorner, 19);
+  TapButton("MoveInPuzzle");
+  EXPECT_EQ(board().totalCorner, 20);
+  EXPECT_TRUE(border.isInScroll);
+}
+
+TEST_F(TrayLayoutTest, MoveInGathersLoosePiecesInListOrder) {
+  StartGame(6);
+  std::vector<PuzzleController*> out;
+  const float xs[] = {0.3f, 0.5f, 0.7f};
+  for (float x : xs) {
+    PuzzleController& pc = TrayPiece(0);
+    DragTo(pc, ViewportToWorld(x, 0.7f));
+    out.push_back(&pc);
+  }
+  // A piece at home stays where it is.
+  PuzzleController& home = TrayPiece(0);
+  DragTo(home, GesturePlanner::HomePivot(home));
+  ASSERT_EQ(board().outScrollPuzzle, 3);
+  EXPECT_EQ(board().moveInButtonImage->sprite, board().moveInPuzzleOn);
+  TapButton("MoveInPuzzle");
+  EXPECT_EQ(board().outScrollPuzzle, 0);
+  EXPECT_EQ(board().moveInButtonImage->sprite, board().moveInPuzzleOff);
+  for (PuzzleController* pc : out) EXPECT_TRUE(pc->isInScroll);
+  EXPECT_TRUE(home.isInRightPos);
+  auto order = TrayOrder();
+  EXPECT_EQ(order.size(), 35u);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), 200.0f * 35);
+  // Slots follow the board's piece list.
+  size_t k = 0;
+  for (const auto& go : board().pieces) {
+    auto pc = go->GetComponent<PuzzleController>();
+    if (pc->isInRightPos) continue;
+    ASSERT_LT(k, order.size());
+    EXPECT_EQ(order[k], pc.get());
+    EXPECT_EQ(pc->transform()->localScale(), Vector3(5376, 5376, 1));
+    ++k;
+  }
+  // Nothing out: the button does nothing.
+  TapButton("MoveInPuzzle");
+  EXPECT_EQ(TrayOrder().size(), 35u);
+}
+
+TEST_F(TrayLayoutTest, CountersNeverGoBelowZeroAndTwoFingersDoNothing) {
+  StartGame(6);
+  board().DecreaseOutPuzzle();
+  EXPECT_EQ(board().outScrollPuzzle, 0);
+  EXPECT_EQ(board().moveInButtonImage->sprite, board().moveInPuzzleOff);
+  auto go = engine::GameObject::Find("ShowCornerPuzzleButton");
+  Vector2 at;
+  ASSERT_TRUE(engine::UiScreenCenter(*go, at));
+  engine_->input().PointerDown(1, {540, 1500});
+  Down(at);
+  RunFrames(1);
+  Up();
+  RunFrames(2);
+  engine_->input().PointerUp(1);
+  RunFrames(2);
+  EXPECT_FALSE(board().isShowingCorner);
+}
+
+TEST_F(TrayLayoutTest, LastBorderPieceHomeShowsEverything) {
+  StartGame(6);
+  TapButton("ShowCornerPuzzleButton");
+  for (int guard = 0; guard < 40 && board().totalCornerNotInPos > 0; ++guard) {
+    PuzzleController& pc = TrayPiece(0);
+    DragTo(pc, GesturePlanner::HomePivot(pc));
+    RunFrames(5);
+  }
+  EXPECT_EQ(board().totalCornerNotInPos, 0);
+  EXPECT_FALSE(board().isShowingCorner);
+  EXPECT_EQ(TrayOrder().size(), 16u);
+}

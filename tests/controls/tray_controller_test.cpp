@@ -1,0 +1,180 @@
+// The tray under a player's finger: pulling pieces out, putting them back, sliding, scrolling.
+#include <gtest/gtest.h>
+
+#include "controls/player_controller.h"
+#include "game/game_manager.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/render/camera.h"
+#include "platform/ui/scroll_rect.h"
+#include "support/game_scene_fixture.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+class TrayTest : public GameSceneTest {
+ protected:
+  PlayerController& tray() { return *GameManager::Instance()->playerController; }
+  engine::Transform& content() { return *board().contentPuzzleScroll; }
+  std::vector<PuzzleController*> Slots() {
+    std::vector<PuzzleController*> v;
+    for (int i = 0; i < content().childCount(); ++i)
+      v.push_back(content().GetChild(i)->owner()->GetComponent<PuzzleController>().get());
+    return v;
+  }
+  // Presses a tray piece and pulls it up out of the tray; the finger stays down.
+  void PullOut(PuzzleController& pc, Vector3 to) {
+    Vector2 press = Screen(GesturePlanner::CellCentre(pc));
+    Down(press);
+    RunFrames(1);
+    for (int i = 1; i <= 4; ++i) {
+      MoveTo({press.x, press.y + 250.0f * i});
+      RunFrames(1);
+    }
+    RunFrames(10);
+    MoveTo(Screen(to));
+    RunFrames(2);
+  }
+  // With a loose piece held: brings its pivot down over the tray at content-local x.
+  void BringDownAt(PuzzleController& pc, float contentX) {
+    const Vector3 pivot = pc.transform()->position();
+    const Vector3 finger = engine::Camera::main()->ScreenToWorldPoint(
+        {engine::Input::mousePosition().x, engine::Input::mousePosition().y, 0});
+    const Vector3 slotWorld = content().TransformPoint({contentX, 0, 0});
+    const float dx = slotWorld.x - pivot.x;
+    // Down until the piece itself, riding above the finger, is over the tray.
+    for (int i = 1; i <= 10; ++i) {
+      MoveTo(Screen(Vector3(finger.x + dx, finger.y - 0.5f * i, 0)));
+      RunFrames(1);
+    }
+  }
+};
+
+TEST_F(TrayTest, PullingOutOfSlotThreeClosesTheGap) {
+  StartGame(6);
+  auto before = Slots();
+  PuzzleController& pc = *before[3];
+  PullOut(pc, ViewportToWorld(0.5f, 0.6f));
+  Up();
+  RunFrames(2);
+  auto after = Slots();
+  ASSERT_EQ(after.size(), before.size() - 1);
+  for (size_t i = 3; i < after.size(); ++i) {
+    EXPECT_EQ(after[i], before[i + 1]);
+    EXPECT_EQ(after[i]->currentIndex, static_cast<int>(i));
+    EXPECT_EQ(after[i]->targetPos, board().puzzlePosition[i]);
+  }
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), 200.0f * after.size());
+  EXPECT_FALSE(pc.isInScroll);
+  EXPECT_EQ(pc.transform()->parent(), tray().boardPuzzle.get());
+  EXPECT_NEAR(pc.transform()->position().z, -1.0f, 1e-5f);
+  // The tray does not scroll again until the next press in it.
+  EXPECT_FALSE(tray().puzzleScroll->enabled());
+}
+
+TEST_F(TrayTest, PutBackTakesTheNearestSlotHalvesToEven) {
+  struct Case {
+    float slots;
+    int expected;
+  } cases[] = {{2.5f, 2}, {3.5f, 4}, {2.4f, 2}, {80.0f, 35}};  // the held piece counts: 36 children
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slots);
+    TearDown();
+    SetUp();
+    StartGame(6);
+    PuzzleController& pc = TrayPiece(0);
+    PullOut(pc, ViewportToWorld(0.5f, 0.6f));
+    ASSERT_FALSE(pc.isInScroll);
+    // Held over the tray at that many slot spacings along the content (far slots lie off screen,
+    // where no finger can bring it: place it there, as the drag would).
+    const Vector3 at = content().TransformPoint({200.0f * c.slots, 0, 0});
+    pc.transform()->SetPosition({at.x, at.y, pc.transform()->position().z});
+    tray().MovePuzzleInScroll();
+    EXPECT_TRUE(pc.isInScroll);
+    EXPECT_EQ(pc.transform()->GetSiblingIndex(), c.expected);
+    EXPECT_EQ(pc.currentIndex, c.expected);
+    EXPECT_EQ(pc.targetPos, board().puzzlePosition[c.expected]);
+    EXPECT_TRUE(tray().isSwappingPuzzle);
+    EXPECT_EQ(content().childCount(), 36);
+    Up();
+    RunFrames(2);
+  }
+}
+
+TEST_F(TrayTest, DraggedDownOverTheTrayItFallsBackIn) {
+  StartGame(6);
+  PuzzleController& pc = TrayPiece(0);
+  PullOut(pc, ViewportToWorld(0.5f, 0.6f));
+  ASSERT_EQ(board().outScrollPuzzle, 1);
+  BringDownAt(pc, 200.0f * 2);
+  EXPECT_TRUE(pc.isInScroll);
+  EXPECT_EQ(pc.transform()->GetSiblingIndex(), 2);
+  EXPECT_EQ(board().outScrollPuzzle, 0);
+  EXPECT_EQ(pc.transform()->localScale(), Vector3(5376, 5376, 1));
+  Up();
+  RunFrames(2);
+  EXPECT_FALSE(tray().isSwappingPuzzle);
+  EXPECT_EQ(content().childCount(), 36);
+}
+
+TEST_F(TrayTest, PressingAPieceInItsSlotIsNotAFallBack) {
+  StartGame(6);
+  PuzzleController& pc = TrayPiece(2);
+  Down(Screen(GesturePlanner::CellCentre(pc)));
+  RunFrames(20);
+  // The tray's pointer-down took the gesture before the fall-back test of the same frame.
+  EXPECT_TRUE(tray().isDraggingScroll);
+  EXPECT_FALSE(tray().isSwappingPuzzle);
+  EXPECT_EQ(pc.currentIndex, 2);
+  EXPECT_EQ(pc.transform()->GetSiblingIndex(), 2);
+  Up();
+  RunFrames(2);
+  EXPECT_FALSE(tray().isDraggingScroll);
+}
+
+TEST_F(TrayTest, SlidingThresholds) {
+  StartGame(6);
+  PuzzleController& pc = TrayPiece(0);
+  PullOut(pc, ViewportToWorld(0.5f, 0.6f));
+  BringDownAt(pc, 200.0f * 4);
+  ASSERT_TRUE(tray().isSwappingPuzzle);
+  const int slot = pc.transform()->GetSiblingIndex();
+  // Distances count from the reference: the piece's x at the put-back, then the finger's x at
+  // each slide.
+  Vector3 finger = engine::Camera::main()->ScreenToWorldPoint(
+      {engine::Input::mousePosition().x, engine::Input::mousePosition().y, 0});
+  auto fingerAt = [&](float x) {
+    finger.x = x;
+    MoveTo(Screen(finger));
+    RunFrames(1);
+  };
+  const float ref = tray().currentMousePositionX;
+  fingerAt(ref + 0.9f);
+  EXPECT_EQ(pc.transform()->GetSiblingIndex(), slot);
+  fingerAt(ref + 1.0f);
+  EXPECT_EQ(pc.transform()->GetSiblingIndex(), slot + 1);
+  const float ref2 = tray().currentMousePositionX;
+  fingerAt(ref2 - 0.79f);
+  EXPECT_EQ(pc.transform()->GetSiblingIndex(), slot + 1);
+  fingerAt(ref2 - 0.81f);
+  EXPECT_EQ(pc.transform()->GetSiblingIndex(), slot);
+  EXPECT_EQ(pc.currentIndex, slot);
+  Up();
+  RunFrames(2);
+}
+
+TEST_F(TrayTest, LeavingTheTraySidewaysKeepsThePieceIn) {
+  StartGame(6);
+  PuzzleController& pc = TrayPiece(0);
+  Vector2 press = Screen(GesturePlanner::CellCentre(pc));
+  Down(press);
+  RunFrames(12);
+  MoveTo({press.x, 1.0f});  // out through the bottom edge
+  RunFrames(3);
+  MoveTo({press.x, -40.0f});
+  RunFrames(3);
+  EXPECT_TRUE(pc.isInScroll);
+  EXPECT_TRUE(tray().isMouseOnScroll);
+  Up();
+  RunFrames(2);
+}

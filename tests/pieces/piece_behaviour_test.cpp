@@ -1,0 +1,213 @@
+// A player's hand on the pieces: press, hold, drag, drop, snap home and merge.
+#include <gtest/gtest.h>
+
+#include "controls/player_controller.h"
+#include "game/game_manager.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/render/camera.h"
+#include "support/game_scene_fixture.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+class PieceTest : public GameSceneTest {
+ protected:
+  // A board piece at home column x, row y, pulled out of the tray and dropped loose at `at`.
+  PuzzleController& Loose(int x, int y, Vector3 at) {
+    PuzzleController& pc = InSight(x, y);
+    DragTo(pc, at);
+    EXPECT_FALSE(pc.isInScroll);
+    EXPECT_FALSE(pc.isInRightPos);
+    return pc;
+  }
+  PlayerController& tray() { return *GameManager::Instance()->playerController; }
+  Vector3 Centre() { return ViewportToWorld(0.5f, 0.66f); }
+  float Cell() { return 4.454149f * 0.9f / board().size.x; }  // world spacing of the cells
+};
+
+TEST_F(PieceTest, ATapNeverMovesAPiece) {
+  StartGame(6);
+  PuzzleController& inTray = TrayPiece(0);
+  const Vector3 before = inTray.transform()->position();
+  Tap(inTray);
+  EXPECT_TRUE(inTray.isInScroll);
+  EXPECT_EQ(inTray.transform()->position(), before);
+  EXPECT_EQ(board().contentPuzzleScroll->GetChild(0), inTray.transform());
+
+  PuzzleController& loose = Loose(3, 3, Centre());
+  const Vector3 there = loose.transform()->position();
+  // Held for 8 frames (0.13 s) with the finger wandering: still a tap.
+  Vector2 at = Screen(GesturePlanner::CellCentre(loose));
+  Down(at);
+  for (int i = 1; i <= 8; ++i) {
+    MoveTo(at + Vector2(10.0f * i, 25.0f * i));
+    RunFrames(1);
+  }
+  EXPECT_EQ(loose.transform()->position(), there);
+  Up();
+  RunFrames(2);
+  EXPECT_EQ(loose.transform()->position(), there);
+  EXPECT_FALSE(loose.isHeld);
+  EXPECT_FALSE(tray().currClickPuzzle);
+}
+
+TEST_F(PieceTest, AfterTheHoldThePieceRidesAboveTheFinger) {
+  StartGame(6);
+  PuzzleController& pc = Loose(2, 2, Centre());
+  const Vector3 pivot = pc.transform()->position();
+  const Vector3 press = GesturePlanner::CellCentre(pc);
+  Down(Screen(press));
+  RunFrames(8);  // 0.133 s
+  EXPECT_EQ(pc.transform()->position(), pivot);
+  RunFrames(2);  // past 0.15 s
+  const Vector3 p = pc.transform()->position();
+  EXPECT_NEAR(p.x, pivot.x, 1e-3f);
+  EXPECT_NEAR(p.y, pivot.y + 0.8f * R(), 1e-3f);
+  // The finger in the top 10 %: a loose piece still under the top edge stops.
+  MoveTo(Screen(ViewportToWorld(0.5f, 0.95f)));
+  RunFrames(2);
+  EXPECT_NEAR(pc.transform()->position().y, pivot.y + 0.8f * R(), 1e-3f);
+  // In the side margin it slides only vertically.
+  MoveTo(Screen(ViewportToWorld(0.98f, 0.7f)));
+  RunFrames(2);
+  EXPECT_NEAR(pc.transform()->position().x, pivot.x, 1e-3f);
+  Up();
+  RunFrames(2);
+}
+
+TEST_F(PieceTest, ADropCloseToHomeFliesHomeAndCounts) {
+  StartGame(6);
+  PuzzleController& pc = InSight(0, 4);  // a border piece
+  const int before = GameManager::Instance()->currentScore;
+  DragTo(pc, GesturePlanner::HomePivot(pc) + Vector3(0.2f * R() * 0.9f, 0, 0));
+  EXPECT_TRUE(pc.isInRightPos);
+  EXPECT_EQ(GameManager::Instance()->currentScore, before + 1);
+  RunFrames(20);
+  EXPECT_FALSE(pc.enabled());
+  EXPECT_FALSE(pc.collider2D->enabled());
+  EXPECT_EQ(pc.transform()->localPosition(), Vector3(pc.rightPos.x, pc.rightPos.y, 0));
+  EXPECT_EQ(board().totalCornerNotInPos, 19);  // a border piece
+  // Too far: it stays loose where it was dropped.
+  PuzzleController& far = InSight(2, 2);
+  DragTo(far, GesturePlanner::HomePivot(far) + Vector3(0.3f * R(), 0, 0));
+  EXPECT_FALSE(far.isInRightPos);
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+}
+
+TEST_F(PieceTest, ADropLowIsRaisedAboveTheTray) {
+  StartGame(6);
+  PuzzleController& pc = Loose(2, 2, Centre());
+  // Drag it down to just above the tray's top edge (30 % of the screen) and let go.
+  const Vector3 start = pc.transform()->position();
+  const Vector3 press = GesturePlanner::CellCentre(pc);
+  Down(Screen(press));
+  RunFrames(12);
+  const Vector3 target = ViewportToWorld(0.5f, 0.33f);
+  MoveTo(Screen(target - Vector3(0, 0.8f * R(), 0) + (press - start)));
+  RunFrames(3);
+  const float y = pc.transform()->position().y;
+  Up();
+  RunFrames(2);
+  EXPECT_NEAR(pc.transform()->position().y, y + 1.6f, 1e-4f);
+}
+
+TEST_F(PieceTest, NeighbourWindows) {
+  struct Case {
+    float along, across;  // in r, the right piece relative to its left neighbour
+    bool merges;
+  } cases[] = {{0.7f, 0.1f, true}, {0.6f, 0.1f, false}, {1.05f, 0.0f, false}, {0.7f, 0.2f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.along << " r, " << c.across << " r off-axis");
+    TearDown();
+    SetUp();
+    StartGame(6);
+    PuzzleController& left = Loose(2, 2, Centre());
+    PuzzleController& right = InSight(3, 2);
+    const Vector3 at = left.transform()->position() + Vector3(c.along * R(), c.across * R(), 0);
+    DragTo(right, at);
+    RunFrames(30);
+    EXPECT_EQ(right.isMerged, c.merges);
+    EXPECT_EQ(left.isMerged, c.merges);
+    if (!c.merges) continue;
+    // The dropped piece's search made the group: it is child 0, the neighbour child 1, and it
+    // glided to sit exactly beside the neighbour.
+    engine::Transform* group = right.transform()->parent();
+    EXPECT_EQ(group->owner()->name, "Parent " + right.gameObject()->name);
+    EXPECT_EQ(group->parent(), GameManager::Instance()->playerController->boardPuzzle.get());
+    EXPECT_EQ(group->GetChild(0), right.transform());
+    EXPECT_EQ(group->GetChild(1), left.transform());
+    const Vector3 gap = right.transform()->position() - left.transform()->position();
+    EXPECT_NEAR(gap.x, Cell(), 1e-4f);
+    EXPECT_NEAR(gap.y, 0, 1e-4f);
+    EXPECT_EQ(board().outScrollPuzzle, 0);
+    EXPECT_GT(right.lightUp(), 0.0f);  // the glide's end lit the group
+  }
+}
+
+TEST_F(PieceTest, GroupsJoinLoosePiecesAndOtherGroups) {
+  StartGame(6);
+  // Two pairs, far apart: (1,1)+(2,1) and (1,2)+(2,2)... made into one block of four.
+  PuzzleController& a = Loose(1, 1, ViewportToWorld(0.3f, 0.75f));
+  PuzzleController& b = InSight(2, 1);
+  DragTo(b, a.transform()->position() + Vector3(Cell(), 0, 0));
+  ASSERT_TRUE(a.isMerged && b.isMerged);
+  PuzzleController& c = Loose(1, 2, ViewportToWorld(0.3f, 0.6f));
+  PuzzleController& d = InSight(2, 2);
+  DragTo(d, c.transform()->position() + Vector3(Cell(), 0, 0));
+  ASSERT_TRUE(c.isMerged && d.isMerged);
+  engine::Transform* upper = a.transform()->parent();
+  engine::Transform* lower = c.transform()->parent();
+  auto upperGo = upper->gameObject(), lowerGo = lower->gameObject();
+  ASSERT_NE(upper, lower);
+  // Drag the lower group (by c) under the upper one: the upper's members move into it.
+  DragTo(c, a.transform()->position() + Vector3(0, -Cell(), 0));
+  RunFrames(30);
+  EXPECT_EQ(a.transform()->parent(), c.transform()->parent());
+  EXPECT_EQ(lower->childCount(), 4);
+  EXPECT_FALSE(upperGo.alive());
+  EXPECT_EQ(c.transform()->parent(), lower);
+  const Vector3 gap = c.transform()->position() - a.transform()->position();
+  EXPECT_NEAR(gap.y, -Cell(), 1e-4f);
+  EXPECT_NEAR(gap.x, 0, 1e-4f);
+
+  // A loose piece next to the group joins it as the last child and the group glides to it.
+  PuzzleController& e = Loose(3, 1, ViewportToWorld(0.75f, 0.8f));
+  const Vector3 ePos = e.transform()->position();
+  DragTo(b, ePos - Vector3(Cell(), 0, 0) + Vector3(-0.03f * R(), 0.05f * R(), 0));
+  RunFrames(30);
+  EXPECT_EQ(e.transform()->parent(), lower);
+  EXPECT_EQ(lower->GetChild(lower->childCount() - 1), e.transform());
+  EXPECT_NEAR(e.transform()->position().x, ePos.x, 1e-4f);  // the loose piece stayed still
+  EXPECT_NEAR(b.transform()->position().x, ePos.x - Cell(), 1e-4f);
+
+  // The whole group goes home when the pressed member is dropped near its home.
+  DragTo(a, GesturePlanner::HomePivot(a));
+  RunFrames(40);
+  for (PuzzleController* p : {&a, &b, &c, &d, &e}) EXPECT_TRUE(p->isInRightPos);
+  EXPECT_FALSE(lowerGo.alive());
+}
+
+TEST_F(PieceTest, AGroupNeverEntersTheTray) {
+  StartGame(6);
+  PuzzleController& a = Loose(2, 2, Centre());
+  PuzzleController& b = InSight(3, 2);
+  DragTo(b, a.transform()->position() + Vector3(Cell(), 0, 0));
+  ASSERT_TRUE(b.isMerged);
+  const float y = a.transform()->position().y;
+  const Vector3 press = GesturePlanner::CellCentre(a);
+  Down(Screen(press));
+  RunFrames(12);
+  const float lifted = a.transform()->position().y;
+  EXPECT_NEAR(lifted, y + 0.8f * R(), 1e-3f);
+  // Down into the tray: the group only slides sideways there.
+  for (int i = 1; i <= 10; ++i) {
+    MoveTo(Screen(press + Vector3(0.02f * i, -0.6f * i, 0)));
+    RunFrames(1);
+  }
+  EXPECT_GT(engine::Camera::main()->WorldToViewportPoint(a.transform()->position()).y, 0.3f);
+  Up();
+  RunFrames(3);
+  EXPECT_TRUE(a.isMerged);
+  EXPECT_FALSE(a.isInScroll);
+  EXPECT_FALSE(b.isInScroll);
+}
