@@ -20,6 +20,7 @@
 #include "puzzle/input_script.h"
 #include "puzzle/state_dump.h"
 #include "scenes/scene_setup.h"
+#include "services/fire_base_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +112,8 @@ int RunGame(const Options& o) {
   engine::Physics2D::Install(engine);
   engine::EventSystem::Install(engine);
   RegisterScenes();
+  FireBaseManager::SetRemoteConfigUrl(o.remoteConfig);
+  CreateAppManagers();
 
   if (o.rows > 0) HandOff(o.rows, o.rotate);
   engine.LoadSceneNow("Gameplay");

@@ -23,6 +23,7 @@ std::string UsageText() {
   --rotate               with --rows: rotation mode on
   --data-dir DIR         folder for saves and settings (default $XDG_DATA_HOME/puzzle)
   --asset-server URL     base address of the picture server
+  --remote-config URL    address of the remote configuration document (none: defaults hold)
   --input FILE           input script (see docs/input-script.md)
   --dump-state FILE      write the state dump (docs/state-dump.md) after the last frame
   --screenshot FILE      write a PNG of the screen after the last frame
@@ -81,6 +82,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.rows = static_cast<int>(n);
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return fail("--data-dir needs a folder");
+    } else if (a == "--remote-config") {
+      if (!value(o.remoteConfig)) return fail("--remote-config needs an address");
     } else if (a == "--asset-server") {
       if (!value(o.assetServer)) return fail("--asset-server needs an address");
     } else if (a == "--input") {

@@ -1,6 +1,10 @@
 #include "puzzle/state_dump.h"
 
 #include "board/puzzle_generator.h"
+#include "controls/player_controller.h"
+#include "game/game_manager.h"
+#include "game/music_manager.h"
+#include "services/fire_base_manager.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
@@ -19,6 +23,17 @@ engine::Ref<PuzzleGenerator> FindBoard() {
     if (!go->IsDestroyed())
       if (auto g = go->GetComponent<PuzzleGenerator>()) return g;
   return {};
+}
+
+const char* MergeName(PuzzleController::MergeDirection d) {
+  switch (d) {
+    case PuzzleController::MergeDirection::LEFT: return "LEFT";
+    case PuzzleController::MergeDirection::RIGHT: return "RIGHT";
+    case PuzzleController::MergeDirection::TOP: return "TOP";
+    case PuzzleController::MergeDirection::BOTTOM: return "BOTTOM";
+    case PuzzleController::MergeDirection::NONE: break;
+  }
+  return "NONE";
 }
 
 std::string Place(const PuzzleController& pc) {
@@ -50,6 +65,18 @@ json Piece(const engine::Ref<engine::GameObject>& go, const engine::Camera* cam)
   p["active"] = go.alive() && go->activeInHierarchy();
   p["rightPos"] = pc ? Vec(pc->rightPos) : Vec({0, 0, 0});
   p["targetPos"] = pc ? Vec(pc->targetPos) : Vec({0, 0, 0});
+  p["isHeld"] = pc && pc->isHeld;
+  p["timer"] = pc ? pc->timer : 0.0f;
+  p["mergeDir"] = pc ? MergeName(pc->mergeDir) : "NONE";
+  p["totalChild"] = pc ? pc->totalChild : 0;
+  // Where the piece's home lies now, in the world and on the screen.
+  engine::Vector3 home(0);
+  if (auto gm = GameManager::Instance(); pc && gm && gm->playerController && gm->playerController->boardPuzzle)
+    home = gm->playerController->boardPuzzle->TransformPoint({pc->rightPos.x, pc->rightPos.y, 0});
+  engine::Vector3 homeScreen = cam ? cam->WorldToScreenPoint(home) : engine::Vector3(0);
+  p["homeWorldPosition"] = Vec(home);
+  p["homeScreenPosition"] = json::array({homeScreen.x, homeScreen.y});
+  p["lightUp"] = pc ? pc->lightUp() : 0.0f;
   return p;
 }
 
@@ -92,6 +119,36 @@ json BuildStateDump() {
   }
   d["board"] = board;
   d["pieces"] = pieces;
+
+  // Groups: the group nodes under the board node, with their members' home cells.
+  json groups = json::array();
+  auto gm = GameManager::Instance();
+  if (gm && gm->playerController && gm->playerController->boardPuzzle) {
+    for (const engine::Transform* node : gm->playerController->boardPuzzle->children()) {
+      if (node->owner()->GetComponent<PuzzleController>()) continue;
+      json members = json::array();
+      for (const engine::Transform* m : node->children())
+        if (auto pc = m->owner()->GetComponent<PuzzleController>())
+          members.push_back(json::array({pc->idPositionX, pc->idPositionY}));
+      groups.push_back({{"name", node->owner()->name}, {"members", members}});
+    }
+  }
+  d["groups"] = groups;
+  json controller = {{"currClickPuzzle", nullptr}, {"isDraggingScroll", false},
+                     {"isSwappingPuzzle", false}, {"isMouseOnScroll", false}};
+  json score = {{"currentScore", 0}, {"totalScore", 0}};
+  if (gm && gm->playerController) {
+    const PlayerController& pl = *gm->playerController;
+    if (pl.currClickPuzzle) controller["currClickPuzzle"] = pl.currClickPuzzle->name;
+    controller["isDraggingScroll"] = pl.isDraggingScroll;
+    controller["isSwappingPuzzle"] = pl.isSwappingPuzzle;
+    controller["isMouseOnScroll"] = pl.isMouseOnScroll;
+  }
+  if (gm) score = {{"currentScore", gm->currentScore}, {"totalScore", gm->totalScore}};
+  d["controller"] = controller;
+  d["score"] = score;
+  d["audio"] = AudioStateJson();
+  d["remoteConfig"] = RemoteConfigStateJson();
   return d;
 }
 

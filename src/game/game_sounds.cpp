@@ -5,10 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <chrono>
-#include <cstdio>
-static auto T0=std::chrono::steady_clock::now();
-static void Tick(const char*w){auto n=std::chrono::steady_clock::now();fprintf(stderr,"  %s %.1f\n",w,std::chrono::duration<double,std::milli>(n-T0).count());T0=n;}
 #include <vector>
 
 #include "game/music_manager.h"
@@ -128,8 +124,9 @@ void LowPass(std::vector<float>& s, float hz, int rate = kRate) {
 }
 
 int16_t ToPcm(float v) {
-  v = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
-  return static_cast<int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+  // Offset to positive so that truncation rounds: no branch, so the loop vectorises.
+  const float x = std::clamp(v, -1.0f, 1.0f) * 32767.0f + 32768.5f;
+  return static_cast<int16_t>(static_cast<int>(x) - 32768);
 }
 
 float Smooth(float x) { return x * x * (3.0f - 2.0f * x); }
@@ -148,20 +145,22 @@ void PadNote(Stereo& out, int at, double seconds, double midi, float gain) {
   const uint32_t stepB = Step(f * std::pow(2.0, -5.0 / 1200.0), kBedRate);
   uint32_t pa = 0, pb = Turns(0.37f);
   const Table& w = PadWave();
-  float* l = out.l.data() + at;
-  float* r = out.r.data() + at;
-  auto voice = [&](int i, float env) {
+  float* __restrict l = out.l.data() + at;
+  float* __restrict r = out.r.data() + at;
+  const float toAttack = 1.0f / static_cast<float>(attackN);
+  const float toRelease = 1.0f / static_cast<float>(releaseN);
+  const float end = static_cast<float>(holdN + releaseN);
+  for (int i = 0; i < n; ++i) {
+    // Rises over the attack, falls over the release, 1 in between.
+    const float x = static_cast<float>(i);
+    const float env = gain * Smooth(std::min(1.0f, x * toAttack)) *
+                      Smooth(std::min(1.0f, (end - x) * toRelease));
     const float a = w.At(pa) * env, b = w.At(pb) * env;
     pa += stepA;
     pb += stepB;
     l[i] += 0.8f * a + 0.2f * b;
     r[i] += 0.2f * a + 0.8f * b;
-  };
-  int i = 0;
-  for (; i < std::min(n, attackN); ++i) voice(i, gain * Smooth(static_cast<float>(i) / attackN));
-  for (; i < std::min(n, holdN); ++i) voice(i, gain);
-  for (; i < n; ++i)
-    voice(i, gain * Smooth(1.0f - static_cast<float>(i - holdN) / static_cast<float>(releaseN)));
+  }
 }
 
 // Round sine bass at kBedRate with a touch of its octave; soft attack, slow decay.
@@ -408,7 +407,7 @@ void Fold(Stereo& s, int frames) {
 }
 
 std::vector<int16_t> RenderTrack(MainMusic track) {
-  Tick("start");const TrackPlan plan = Plan(track);
+  const TrackPlan plan = Plan(track);
   const double beat = 60.0 / plan.bpm, chordSeconds = beat * plan.beatsPerChord;
   const int chords = static_cast<int>(plan.pads.size());
   const int bedPass = Frames(chordSeconds * chords, kBedRate);
@@ -426,9 +425,8 @@ std::vector<int16_t> RenderTrack(MainMusic track) {
     BassNote(bed, at, chordSeconds * 0.5, plan.bass[ci], 0.30f);
     BassNote(bed, half, chordSeconds * 0.5, plan.bass[ci], 0.22f);
   }
-  Tick("bed");
-  LowPass(bed, 1400, kBedRate);Tick("lp");
-  Fold(bed, bedPass);Tick("bedfold");
+  LowPass(bed, 1400, kBedRate);
+  Fold(bed, bedPass);
 
   Stereo lead(loopFrames + Frames(tail));
   std::map<int, std::vector<float>> notes;  // by pitch
@@ -452,8 +450,8 @@ std::vector<int16_t> RenderTrack(MainMusic track) {
       }
     }
   }
-  Tick("lead");Echo(lead, beat * 0.75, 0.38f, 0.35f);Tick("echo");
-  Fold(lead, loopFrames);Tick("leadfold");
+  Echo(lead, beat * 0.75, 0.38f, 0.35f);
+  Fold(lead, loopFrames);
 
   // The bed comes up to the full rate by linear interpolation, wrapping at its own period. Twice:
   // once to measure the loudness, once to write the normalised samples.
@@ -466,26 +464,30 @@ std::vector<int16_t> RenderTrack(MainMusic track) {
       a = b;
     }
   };
-  engine::LoudnessMeter meter(2, kRate);
+  // Measured on every second frame: the mix has next to nothing above 11 kHz, and what there is
+  // folds down with its energy intact, so the reading moves by a few hundredths of a LU for half
+  // the cost.
+  engine::LoudnessMeter meter(2, kRate / 2);
   std::array<float, 2048> chunk;
   size_t filled = 0;
   float peak = 0;
-  mix([&](size_t, float l, float r) {
+  mix([&](size_t k, float l, float r) {
+    peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
+    if (k & 1) return;
     chunk[filled++] = l;
     chunk[filled++] = r;
-    peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
     if (filled == chunk.size()) {
       meter.Add(chunk.data(), filled / 2);
       filled = 0;
     }
   });
-  meter.Add(chunk.data(), filled / 2);Tick("meter");
+  meter.Add(chunk.data(), filled / 2);
   const float gain = SafeGain(GameSounds::kMusicLufs, meter.Integrated(), peak);
   std::vector<int16_t> out(static_cast<size_t>(loopFrames) * 2);
   mix([&](size_t k, float l, float r) {
     out[2 * k] = ToPcm(gain * l);
     out[2 * k + 1] = ToPcm(gain * r);
-  });Tick("out");
+  });
   return out;
 }
 

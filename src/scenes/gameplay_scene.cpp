@@ -6,6 +6,8 @@
 #include "controls/camera_control.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/music_manager.h"
+#include "services/fire_base_manager.h"
 #include "helpers/event_trigger.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
@@ -265,6 +267,12 @@ engine::TexturePtr LoadDefaultPicture() {
   }
   tex->name = "default";
   return tex;
+}
+
+void CreateAppManagers() {
+  CreateMusicManagerObject(engine::Engine::Current().persistentScene());
+  auto fire = GameObject::Create("FireBaseManager", engine::Engine::Current().persistentScene());
+  fire->AddComponent<FireBaseManager>();
 }
 
 void RegisterScenes() {

@@ -8,5 +8,9 @@
 // layers and sorting layers they use.
 void RegisterScenes();
 
+// The app-wide managers the menu scene holds (music and sound, remote configuration and
+// analytics); they survive scene loads. Call once at start-up, before the first scene.
+void CreateAppManagers();
+
 // The default picture from the assets (null, with one console line, when missing or broken).
 engine::TexturePtr LoadDefaultPicture();

@@ -30,8 +30,7 @@ engine::ConfigValue Resolve(const std::string& key) {
   engine::ConfigValue value = FireBaseManager::GetValue(key);
   if (value.source != engine::ValueSource::Static) return value;
   static const nlohmann::json builtIn = FireBaseManager::DefaultValues();
-  if (auto it = builtIn.find(key); it != builtIn.end())
-    return {*it, engine::ValueSource::Default};
+  if (auto it = builtIn.find(key); it != builtIn.end()) return {*it, engine::ValueSource::Default};
   return value;
 }
 
@@ -163,9 +162,9 @@ int FireBaseManager::GetIntValue(const std::string& key) {
   auto seen = reported.find(key);
   if (seen == reported.end() || seen->second != wide) {
     reported[key] = wide;
-    engine::Debug::LogWarning("[fire-base.int-out-of-range] \"" + key + "\" = " +
-                              std::to_string(wide) + " does not fit a 32-bit int; using " +
-                              std::to_string(answer));
+    engine::Debug::LogWarning("[fire-base.int-out-of-range] \"" + key +
+                              "\" = " + std::to_string(wide) +
+                              " does not fit a 32-bit int; using " + std::to_string(answer));
   }
   return answer;
 }
@@ -181,14 +180,14 @@ std::string FireBaseManager::GetStringValue(const std::string& key) {
 }
 
 nlohmann::json RemoteConfigStateJson() {
-  return {{FireBaseManager::HINT_COST, FireBaseManager::GetHintCost()},
-          {FireBaseManager::COIN_REWARD, FireBaseManager::GetCoinReward()},
-          {FireBaseManager::COIN_REWARD_WATCH_AD, FireBaseManager::GetCoinRewardWatchAd()},
-          {FireBaseManager::SHOW_FULL_AD_COMPLETE_GAME,
-           FireBaseManager::GetShowFullAdEnableCompleteGame()},
-          {FireBaseManager::SHOW_FULL_AD_START_GAME,
-           FireBaseManager::GetShowFullAdEnableStartGame()},
-          {FireBaseManager::TIME_OUT_DOWNLOAD, FireBaseManager::GetTimeOutDownload()}};
+  return {
+      {FireBaseManager::HINT_COST, FireBaseManager::GetHintCost()},
+      {FireBaseManager::COIN_REWARD, FireBaseManager::GetCoinReward()},
+      {FireBaseManager::COIN_REWARD_WATCH_AD, FireBaseManager::GetCoinRewardWatchAd()},
+      {FireBaseManager::SHOW_FULL_AD_COMPLETE_GAME,
+       FireBaseManager::GetShowFullAdEnableCompleteGame()},
+      {FireBaseManager::SHOW_FULL_AD_START_GAME, FireBaseManager::GetShowFullAdEnableStartGame()},
+      {FireBaseManager::TIME_OUT_DOWNLOAD, FireBaseManager::GetTimeOutDownload()}};
 }
 
 // ---- analytics ----

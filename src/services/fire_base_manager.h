@@ -51,9 +51,7 @@ class FireBaseManager : public engine::Component {
   static int GetCoinRewardWatchAd() { return GetIntValue(COIN_REWARD_WATCH_AD); }
   static int GetTimeOutDownload() { return GetIntValue(TIME_OUT_DOWNLOAD); }
   static bool GetShowFullAdEnableStartGame() { return GetBoolValue(SHOW_FULL_AD_START_GAME); }
-  static bool GetShowFullAdEnableCompleteGame() {
-    return GetBoolValue(SHOW_FULL_AD_COMPLETE_GAME);
-  }
+  static bool GetShowFullAdEnableCompleteGame() { return GetBoolValue(SHOW_FULL_AD_COMPLETE_GAME); }
 
   static void LogEventOpenScene(const std::string& sceneName);
   static void LogEventOpenSubCategories(const std::string& categoriesName);

@@ -105,3 +105,38 @@ TEST_F(Cli, SeededRunsRepeat) {
   EXPECT_EQ(ReadJson(Path("a.json"))["board"]["trayOrder"], ReadJson(Path("b.json"))["board"]["trayOrder"]);
   EXPECT_NE(ReadJson(Path("a.json"))["board"]["trayOrder"], ReadJson(Path("c.json"))["board"]["trayOrder"]);
 }
+
+TEST_F(Cli, AutoplayFinishesBoardsThroughTouchesAlone) {
+  struct Case {
+    const char* args;
+    int pieces;
+  } cases[] = {{"--rows 6 --autoplay", 36},         {"--rows 10 --autoplay", 100},
+               {"--rows 20 --autoplay", 400},       {"--rows 6 --autoplay=merge", 36},
+               {"--rows 10 --autoplay=merge", 100}, {"--rows 12 --autoplay=merge", 144}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ProcessResult r = Puzzle(Common() + c.args + " --dump-state " + Path("auto.json"));
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("autoplay: every piece is home after"), std::string::npos) << r.out;
+    auto d = ReadJson(Path("auto.json"));
+    ASSERT_EQ(d["pieces"].size(), static_cast<size_t>(c.pieces));
+    for (const auto& p : d["pieces"]) EXPECT_EQ(p["place"], "home");
+    EXPECT_EQ(d["score"]["currentScore"], c.pieces);
+    EXPECT_EQ(d["audio"]["effectsPlayed"]["DAT_PUZZLE_2"], c.pieces);
+    EXPECT_TRUE(d["groups"].empty());
+  }
+}
+
+TEST_F(Cli, PlayLevelDumpKeys) {
+  ProcessResult r = Puzzle(Common() + "--rows 8 --frames 4 --dump-state " + Path("d.json"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string check = "python3 " PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py " +
+                            Path("d.json") + " play >/dev/null";
+  if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py")) {
+    EXPECT_EQ(std::system(check.c_str()), 0);
+  }
+  auto d = ReadJson(Path("d.json"));
+  EXPECT_EQ(d["remoteConfig"]["hint_money"], 10);
+  EXPECT_TRUE(d["controller"]["currClickPuzzle"].is_null());
+  EXPECT_EQ(d["score"]["totalScore"], 64);
+}

@@ -131,8 +131,9 @@ TEST_F(FireBaseManagerTest, FetchedValuesHoldFromTheSuccessBranchOn) {
   ASSERT_EQ(own.size(), 3u);
   EXPECT_EQ(own[0], "Fetching data...");
   EXPECT_EQ(own[1], "Fetch completed successfully!");
-  EXPECT_TRUE(std::regex_match(own[2], std::regex(R"(Remote data loaded and ready \(last fetch )"
-                                                  R"(time \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z\)\.)")))
+  EXPECT_TRUE(
+      std::regex_match(own[2], std::regex(R"(Remote data loaded and ready \(last fetch )"
+                                          R"(time \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z\)\.)")))
       << own[2];
   EXPECT_EQ(RemoteConfigStateJson(), (nlohmann::json{{"hint_money", 25},
                                                      {"coin_reward_multiply", 2},
@@ -182,10 +183,9 @@ TEST_F(FireBaseManagerTest, AThrottledFetchSaysUntilWhen) {
   auto own = ManagerLines();
   ASSERT_EQ(own.size(), 3u);
   EXPECT_EQ(own[1], "Fetch encountered an error.");
-  EXPECT_EQ(own[2], "Fetch throttled until " + engine::FormatUtcTime(
-                                                   RemoteConfigClient::DefaultInstance()
-                                                       .info()
-                                                       .throttledEndTime));
+  EXPECT_EQ(own[2], "Fetch throttled until " +
+                        engine::FormatUtcTime(
+                            RemoteConfigClient::DefaultInstance().info().throttledEndTime));
   EXPECT_EQ(RemoteConfigStateJson(), kBuiltIn);
 }
 
@@ -251,15 +251,19 @@ TEST_F(FireBaseManagerTest, EventsGoOutUnderTheirFixedNames) {
     const char* event;
     P params;
   } cases[] = {
-      {[] { FireBaseManager::LogEventOpenScene("DAILY_PUZZLE_PANEL"); }, "open_scene",
+      {[] { FireBaseManager::LogEventOpenScene("DAILY_PUZZLE_PANEL"); },
+       "open_scene",
        {{"scene_name", "DAILY_PUZZLE_PANEL"}}},
-      {[] { FireBaseManager::LogEventOpenSubCategories("city_categories"); }, "open_categories",
+      {[] { FireBaseManager::LogEventOpenSubCategories("city_categories"); },
+       "open_categories",
        {{"categories_name", "city_categories"}}},
       {[] { FireBaseManager::LogEventUseHintSkill(); }, "use_hint", P::object()},
       {[] { FireBaseManager::LogEventCompleteLevel(); }, "complete_puzzle", P::object()},
-      {[] { FireBaseManager::LogEventGameMode("rotate_mode"); }, "game_mode",
+      {[] { FireBaseManager::LogEventGameMode("rotate_mode"); },
+       "game_mode",
        {{"game_mode", "rotate_mode"}}},
-      {[] { FireBaseManager::LogBackGroundColor(3); }, "background_index",
+      {[] { FireBaseManager::LogBackGroundColor(3); },
+       "background_index",
        {{"background_index", "3"}}},
       {[] { FireBaseManager::LogScenePlayingGame(); }, "playing_scene", P::object()},
       {[] { FireBaseManager::LogHomeScene(); }, "home_scene", P::object()},

@@ -25,6 +25,7 @@ void GameSceneTest::SetUp() {
   engine::Physics2D::Install(*engine_);
   engine::EventSystem::Install(*engine_);
   RegisterScenes();
+  CreateAppManagers();
 }
 
 void GameSceneTest::TearDown() {

@@ -64,7 +64,8 @@ HttpError CheckUrl(const std::string& url, std::string* why) {
     return HttpError::UnsupportedScheme;
   }
   CURLU* parsed = curl_url();
-  CURLUcode rc = parsed ? curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) : CURLUE_OUT_OF_MEMORY;
+  CURLUcode rc =
+      parsed ? curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) : CURLUE_OUT_OF_MEMORY;
   curl_url_cleanup(parsed);
   if (rc != CURLUE_OK) {
     *why = std::string("not a URL: ") + curl_url_strerror(rc);
@@ -161,9 +162,12 @@ bool Configure(Transfer& t) {
   ok &= curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
   ok &= curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L) == CURLE_OK;
   ok &= curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-  ok &= curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, o.connectTimeoutMs))) == CURLE_OK;
-  ok &= curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1, o.totalTimeoutMs))) == CURLE_OK;
-  ok &= curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes)) == CURLE_OK;
+  ok &= curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(std::max(1, o.connectTimeoutMs))) == CURLE_OK;
+  ok &= curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1, o.totalTimeoutMs))) ==
+        CURLE_OK;
+  ok &= curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes)) ==
+        CURLE_OK;
   ok &= curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK;
   ok &= curl_easy_setopt(e, CURLOPT_USERAGENT, "puzzle/1") == CURLE_OK;
   ok &= curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK;

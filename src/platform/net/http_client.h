@@ -16,10 +16,10 @@ enum class HttpError {
   UnsupportedScheme,  // anything but http and https, also as a redirect target
   CouldNotResolve,
   CouldNotConnect,
-  TimedOut,           // the connect or the total time-out ran out
-  BodyTooLarge,       // more than HttpOptions::maxBodyBytes
-  HttpStatus,         // the server answered, with a status outside 200-299
-  Transfer,           // any other network failure
+  TimedOut,      // the connect or the total time-out ran out
+  BodyTooLarge,  // more than HttpOptions::maxBodyBytes
+  HttpStatus,    // the server answered, with a status outside 200-299
+  Transfer,      // any other network failure
 };
 const char* HttpErrorName(HttpError error);
 

@@ -336,13 +336,13 @@ void Renderer::Impl::DrawItem(const WorldItem& item) {
 // drawing, in order, every renderer whose bounds meet it. Outside them the kept pixels are what
 // a full redraw would give, so the result is the same. Then the kept picture is copied out.
 void Renderer::Impl::DrawWorld(GLuint target) {
-  current.resize(world.size());
-  for (size_t i = 0; i < world.size(); ++i) current[i] = Describe(world[i]);
   if (!cacheEnabled || !EnsureCache()) {
     ClearView();
     for (const WorldItem& item : world) DrawItem(item);
     return;
   }
+  current.resize(world.size());
+  for (size_t i = 0; i < world.size(); ++i) current[i] = Describe(world[i]);
   Hasher g;
   g.Add(vp);
   g.Add(view);

@@ -24,6 +24,12 @@ namespace engine {
 // GPU copies of meshes and textures are made lazily and follow their `version`; they are freed
 // with the CPU object while this renderer's context lives, and simply forgotten after it.
 // Only one Renderer may exist at a time (a second one is not ok()).
+//
+// The world is kept between frames and only the rectangles where a renderer changed (its
+// matrix, mesh or texture version, material values, place in the order, arrival or removal)
+// are redrawn, since llvmpipe cannot redraw 400 pieces at 60 frames a second. Hazard: pixels
+// or vertices edited without bumping `version` were never supported, and now may show only in
+// part. A camera move redraws everything.
 class Renderer {
  public:
   // Needs its context current now and whenever it is used or destroyed.
@@ -62,9 +68,9 @@ class Renderer {
     int meshUploads = 0;
     int textureUploads = 0;
     int worldRenderers = 0;
-    int worldDrawn = 0;      // world renderer draws this frame (a renderer may count per rectangle)
-    bool worldFull = false;  // the kept world picture was redrawn whole
-    int worldDirtyRects = 0;  // else: rectangles redrawn (0: reused as it was)
+    int worldDrawn = 0;       // world renderer draws (once per rectangle it meets)
+    bool worldFull = false;   // the kept world was redrawn whole
+    int worldDirtyRects = 0;  // otherwise the rectangles redrawn; 0: shown as kept
     int canvases = 0;
   };
   const FrameStats& lastFrameStats() const;

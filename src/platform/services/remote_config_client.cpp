@@ -138,8 +138,9 @@ void RemoteConfigClient::FetchAsync(std::chrono::seconds cacheExpiration, FetchC
   uint64_t id = Hold(std::move(done));
   Clock::time_point now = Clock::now();
   if (url_.empty()) {
-    Debug::Log("[remote-config.no-address] no remote configuration address is set; the built-in "
-               "defaults hold");
+    Debug::Log(
+        "[remote-config.no-address] no remote configuration address is set; the built-in "
+        "defaults hold");
     Answer(id, FetchTaskStatus::Canceled);
     return;
   }
@@ -168,8 +169,7 @@ void RemoteConfigClient::FetchAsync(std::chrono::seconds cacheExpiration, FetchC
   });
 }
 
-void RemoteConfigClient::OnFetched(uint64_t generation, uint64_t id,
-                                   const HttpResponse& response) {
+void RemoteConfigClient::OnFetched(uint64_t generation, uint64_t id, const HttpResponse& response) {
   if (generation != generation_) return;
   auto fail = [&](FetchFailureReason reason) {
     info_.lastFetchStatus = LastFetchStatus::Failure;

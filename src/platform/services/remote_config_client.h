@@ -79,7 +79,7 @@ class RemoteConfigClient {
  private:
   struct Waiting;
   uint64_t Hold(FetchCallback done);
-  void Answer(uint64_t id, FetchTaskStatus status);          // at the next frame start
+  void Answer(uint64_t id, FetchTaskStatus status);           // at the next frame start
   void AnswerNow(uint64_t id, FetchTaskStatus status) const;  // inside a frame-start delivery
   void OnFetched(uint64_t generation, uint64_t id, const HttpResponse& response);
 
@@ -90,7 +90,7 @@ class RemoteConfigClient {
   std::map<std::string, nlohmann::json> fetched_;
   bool fetchedWaiting_ = false;  // fetched_ holds a document not yet activated
   ConfigInfo info_;
-  uint64_t generation_ = 0;  // bumped by Reset: answers of older fetches are dropped
+  uint64_t generation_ = 0;           // bumped by Reset: answers of older fetches are dropped
   std::shared_ptr<Waiting> waiting_;  // callbacks, held on the main thread only
   HttpClient http_;  // last: goes first, so no answer arrives at a half-destroyed client
 

@@ -115,8 +115,7 @@ TEST(HttpClientTest, FailuresAreReportedWithTheirReason) {
       {"status 404", missing, Limits(2000, 1000), HttpError::HttpStatus, 404},
       {"stalled server", stalled, Limits(300, 1000), HttpError::TimedOut, 0},
       {"body over the limit", big, Limits(2000, 1999), HttpError::BodyTooLarge, 200},
-      {"chunked body over the limit", bigChunked, Limits(2000, 1999), HttpError::BodyTooLarge,
-       200},
+      {"chunked body over the limit", bigChunked, Limits(2000, 1999), HttpError::BodyTooLarge, 200},
       {"redirect to ftp", toFtp, Limits(2000, 1000), HttpError::UnsupportedScheme, 302},
       {"chunked body at the limit", fits, Limits(2000, 2000), HttpError::None, 200},
   };
@@ -201,8 +200,8 @@ TEST(HttpClientTest, OnlyHttpAndHttpsAreEverRequested) {
 
   // The scheme is not case-sensitive.
   std::optional<HttpResponse> upper;
-  EXPECT_TRUE(client.Get("HTTP://127.0.0.1:" + port + "/x", {},
-                         [&](const HttpResponse& r) { upper = r; }));
+  EXPECT_TRUE(
+      client.Get("HTTP://127.0.0.1:" + port + "/x", {}, [&](const HttpResponse& r) { upper = r; }));
   ASSERT_TRUE(RunFramesUntil(engine, [&] { return upper.has_value(); }));
   EXPECT_TRUE(upper->ok()) << upper->message;
 }
@@ -216,7 +215,8 @@ TEST(HttpClientTest, TransfersRunSideBySide) {
   std::optional<HttpResponse> slow, fast;
   client.Get(server.Url("/slow"), Limits(3000, 1000), [&](const HttpResponse& r) { slow = r; });
   client.Get(server.Url("/fast"), Limits(3000, 1000), [&](const HttpResponse& r) { fast = r; });
-  ASSERT_TRUE(RunFramesUntil(engine, [&] { return fast.has_value(); }, 2.0));
+  ASSERT_TRUE(RunFramesUntil(
+      engine, [&] { return fast.has_value(); }, 2.0));
   EXPECT_FALSE(slow.has_value());
   EXPECT_EQ(fast->body, "quick");
 }

@@ -30,9 +30,8 @@ class TestHttpServer {
   };
 
   TestHttpServer() {
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      Handle(req, res);
-    });
+    server_.Get(".*",
+                [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
     // One request per connection: a client that keeps its connections (the process-wide
     // remote configuration) would otherwise hold the server's stop for the keep-alive time.
     server_.set_keep_alive_max_count(1);

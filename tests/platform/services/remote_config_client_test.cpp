@@ -164,7 +164,7 @@ TEST_F(RemoteConfigClientTest, AValueOfTheWrongKindKeepsItsDefault) {
   EXPECT_TRUE(client.Activate());
   EXPECT_EQ(Count("[remote-config.wrong-type]"), 5);
   ExpectDefaults();
-  EXPECT_EQ(client.GetLong("more"), 3);  // 1.5 is no integer
+  EXPECT_EQ(client.GetLong("more"), 3);                            // 1.5 is no integer
   EXPECT_EQ(client.GetValue("fine").source, ValueSource::Remote);  // no default: any value
 
   // A number is fine where the default is a float; an integer is fine for a float default.
@@ -226,7 +226,8 @@ TEST_F(RemoteConfigClientTest, ResetDropsAFetchUnderWay) {
   EXPECT_EQ(client.info().lastFetchStatus, LastFetchStatus::NoFetchYet);
   EXPECT_EQ(client.GetValue("coins").source, ValueSource::Static);
   EXPECT_EQ(client.fetchUrl(), server.Url("/stalled"));
-  RunFramesUntil(engine, [] { return false; }, 0.6);  // past the 300 ms time-out
+  RunFramesUntil(
+      engine, [] { return false; }, 0.6);  // past the 300 ms time-out
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(client.info().lastFetchStatus, LastFetchStatus::NoFetchYet);
 }
