@@ -163,7 +163,8 @@ void PadNote(Stereo& out, int at, double seconds, double midi, float gain) {
   }
 }
 
-// Round sine bass at kBedRate with a touch of its octave; soft attack, slow decay.
+// Round sine bass at kBedRate; its second and third harmonics carry it on phone speakers, which
+// cannot play the fundamental. Soft attack, slow decay.
 void BassNote(Stereo& out, int at, double seconds, double midi, float gain) {
   const int holdN = Frames(seconds, kBedRate), fullN = Frames(seconds + 0.4, kBedRate);
   const int n = std::min(fullN, out.frames() - at);
@@ -176,7 +177,7 @@ void BassNote(Stereo& out, int at, double seconds, double midi, float gain) {
     float env = std::min(1.0f, static_cast<float>(i) / attackN) * decay;
     decay *= k;
     if (i >= holdN) env *= 1.0f - static_cast<float>(i - holdN) / (fullN - holdN);
-    const float v = env * (s.At(p) + 0.22f * s.At(2 * p));
+    const float v = env * (s.At(p) + 0.35f * s.At(2 * p) + 0.12f * s.At(3 * p));
     p += step;
     out.l[static_cast<size_t>(at + i)] += v;
     out.r[static_cast<size_t>(at + i)] += v;
@@ -192,11 +193,13 @@ std::vector<float> PluckNote(double midi, uint32_t seed) {
   const float d = static_cast<float>(period + 0.5 - len);  // in [0.1, 1.1)
   const float ap = (1.0f - d) / (1.0f + d);
   std::vector<float> line(static_cast<size_t>(len));
+  // Twice low-passed noise: a finger rather than a plectrum.
   Noise noise(seed);
-  float lp = 0;
+  float lp1 = 0, lp2 = 0;
   for (float& v : line) {
-    lp += 0.45f * (noise.Next() - lp);
-    v = lp;
+    lp1 += 0.3f * (noise.Next() - lp1);
+    lp2 += 0.3f * (lp1 - lp2);
+    v = lp2;
   }
   const int n = Frames(2.2), fade = Frames(0.09);
   std::vector<float> out(static_cast<size_t>(n));
@@ -212,7 +215,7 @@ std::vector<float> PluckNote(double midi, uint32_t seed) {
     apY = a;
     line[cur] = a;
     cur = next;
-    float env = std::min(1.0f, static_cast<float>(i) / 40.0f);
+    float env = std::min(1.0f, static_cast<float>(i) / 110.0f);  // 2.5 ms: no click
     if (i > n - fade) env *= static_cast<float>(n - i) / fade;
     out[static_cast<size_t>(i)] = env * y;
   }
@@ -227,6 +230,7 @@ struct FmVoice {
   float decay = 1.2f;       // seconds
   float attack = 0.004f;
   double seconds = 2.5;
+  float tine = 0.0f;  // a short partial at 7 times the pitch: an electric piano's tine
 };
 
 void FmNote(std::vector<float>& out, int at, double midi, float gain, const FmVoice& v) {
@@ -239,14 +243,17 @@ void FmNote(std::vector<float>& out, int at, double midi, float gain, const FmVo
   const float attackN = v.attack * kRate;
   const float kEnv = std::exp(-1.0f / (v.decay * kRate));
   const float kIndex = std::exp(-1.0f / (v.indexDecay * kRate));
+  const float kTine = std::exp(-1.0f / (0.06f * kRate));
   float decay = gain, index = v.index / static_cast<float>(kTwoPi);  // radians to turns
+  float tine = v.tine;
   float* o = out.data() + at;
   for (int i = 0; i < n; ++i) {
     float env = std::min(1.0f, static_cast<float>(i) / attackN) * decay;
     decay *= kEnv;
     index *= kIndex;
+    tine *= kTine;
     if (i > n - fade) env *= static_cast<float>(n - i) / fade;
-    o[i] += env * s.At(pc + Turns(index * s.At(pm)));
+    o[i] += env * (s.At(pc + Turns(index * s.At(pm))) + tine * s.At(7 * pc));
     pc += stepC;
     pm += stepM;
   }
@@ -317,7 +324,7 @@ TrackPlan Plan(MainMusic track) {
                {57, 60, 64, 65, 69, 72}, {55, 59, 62, 67, 71, 74}},
               {{0, -1, 2, -1, 4, -1, 3, -1}, {0, 2, 4, 5, 3, 2, 4, 1}},
               Lead::Harp,
-              0.55f};
+              1.0f};
     case MainMusic::THEME_SONG_2:  // D major, electric piano
       return {80,
               4,
@@ -328,7 +335,7 @@ TrackPlan Plan(MainMusic track) {
                {59, 62, 67, 71, 74}, {57, 61, 64, 69, 71}},
               {{1, -1, -1, 2, -1, 3, -1, -1}, {1, -1, 3, 2, -1, 4, 2, -1}},
               Lead::Piano,
-              0.30f};
+              0.27f};
     case MainMusic::THEME_SONG_3:  // A minor, marimba
       return {66,
               4,
@@ -339,7 +346,7 @@ TrackPlan Plan(MainMusic track) {
                {67, 71, 72, 76, 79}, {67, 71, 74, 79, 83}},
               {{0, 2, 1, 3, 2, -1, 1, -1}, {0, 2, 4, 3, 2, 1, 3, -1}},
               Lead::Marimba,
-              0.32f};
+              0.35f};
     case MainMusic::THEME_SONG_4:  // F lydian, music box
       return {76,
               4,
@@ -350,7 +357,7 @@ TrackPlan Plan(MainMusic track) {
                {76, 79, 83, 86, 88}, {76, 79, 81, 84, 88}},
               {{2, -1, -1, 1, -1, -1, 3, -1}, {2, -1, 4, 1, -1, 3, 0, -1}},
               Lead::MusicBox,
-              0.22f};
+              0.25f};
   }
   return Plan(MainMusic::THEME_SONG_1);
 }
@@ -368,7 +375,7 @@ std::vector<float> LeadNote(double midi, Lead lead) {
       out = PluckNote(midi, 0x1234u + static_cast<uint32_t>(midi));
       break;
     case Lead::Piano:
-      fm({1.0f, 1.8f, 0.35f, 1.1f, 0.003f, 2.4});
+      fm({1.0f, 1.6f, 0.7f, 1.1f, 0.003f, 2.4, 0.3f});
       break;
     case Lead::Marimba:
       fm({4.0f, 2.2f, 0.03f, 0.45f, 0.002f, 1.2});
@@ -422,8 +429,8 @@ std::vector<int16_t> RenderTrack(MainMusic track) {
     const size_t ci = static_cast<size_t>(c);
     const int at = Frames(start, kBedRate), half = Frames(start + chordSeconds * 0.5, kBedRate);
     for (int note : plan.pads[ci]) PadNote(bed, at, chordSeconds, note, 0.085f);
-    BassNote(bed, at, chordSeconds * 0.5, plan.bass[ci], 0.30f);
-    BassNote(bed, half, chordSeconds * 0.5, plan.bass[ci], 0.22f);
+    BassNote(bed, at, chordSeconds * 0.5, plan.bass[ci], 0.20f);
+    BassNote(bed, half, chordSeconds * 0.5, plan.bass[ci], 0.15f);
   }
   LowPass(bed, 1400, kBedRate);
   Fold(bed, bedPass);
@@ -528,12 +535,12 @@ std::vector<float> WoodClick() {
 
 // A piece home: two bell notes a fifth apart, the second a little later and brighter.
 std::vector<float> HomeChime() {
-  std::vector<float> s(static_cast<size_t>(Frames(1.0)));
+  std::vector<float> s(static_cast<size_t>(Frames(1.4)));
   const std::array<std::pair<double, float>, 2> notes{{{81, 0.0f}, {88, 0.085f}}};
   for (const auto& [midi, when] : notes) {
     const int at = Frames(when);
     const double f = MidiHz(midi);
-    Partial(s, at, f, 1.0f, 0.45f, 0.002f);
+    Partial(s, at, f, 1.0f, 0.35f, 0.002f);
     Partial(s, at, f * 2.0, 0.30f, 0.20f, 0.002f);
     Partial(s, at, f * 3.01, 0.12f, 0.10f, 0.002f);
     Partial(s, at, f * 4.2, 0.05f, 0.05f, 0.002f);
@@ -559,7 +566,7 @@ std::vector<float> Pop() {
 // The victory: a rising C major arpeggio into a held chord, with a light sparkle on top.
 std::vector<float> Fanfare() {
   std::vector<float> s(static_cast<size_t>(Frames(2.4)));
-  const FmVoice brass{1.0f, 2.2f, 0.5f, 0.9f, 0.02f, 2.3};
+  const FmVoice brass{1.0f, 2.2f, 0.5f, 0.6f, 0.02f, 2.3};
   const std::array<int, 4> rise{72, 76, 79, 84};
   for (size_t i = 0; i < rise.size(); ++i)
     FmNote(s, Frames(0.11 * static_cast<double>(i)), rise[i], i == 3 ? 0.5f : 0.38f, brass);
@@ -588,6 +595,9 @@ std::vector<float> RenderEffect(SoundEffect effect) {
       s = Fanfare();
       break;
   }
+  // A short fade, so that no effect stops on a step.
+  const size_t fade = std::min(s.size(), static_cast<size_t>(Frames(0.03)));
+  for (size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / fade;
   engine::LoudnessMeter meter(1, kRate);
   meter.Add(s.data(), s.size());
   float peak = 0;

@@ -69,6 +69,12 @@ void FireBaseManager::Start() {
   });
 }
 
+void FireBaseManager::OnDestroy() {
+  if (instance.get() != this) return;
+  dependencies_.reset();
+  Analytics().SetCollectionEnabled(false);
+}
+
 void FireBaseManager::OnDependencies(engine::DependencyStatus status) {
   dependencyStatus = status;
   if (dependencyStatus != engine::DependencyStatus::Available) {

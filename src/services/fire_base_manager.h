@@ -34,6 +34,8 @@ class FireBaseManager : public engine::Component {
   void Awake() override;
   // Starts the dependency check; the rest of the start-up follows on its answer.
   void Start() override;
+  // Switches analytics collection off again: nothing is recorded once the services are gone.
+  void OnDestroy() override;
 
   // Where the remote configuration document is fetched from; empty (the default): no fetch.
   static void SetRemoteConfigUrl(std::string url);

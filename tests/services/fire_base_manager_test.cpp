@@ -42,10 +42,13 @@ class FireBaseManagerTest : public ::testing::Test {
     RemoteConfigClient::DefaultInstance().SetRequestOptions(fast);
     FireBaseManager::SetRemoteConfigUrl("");
     engine::AnalyticsClient::Default().SetCollectionEnabled(false);
+    logWasEnabled_ = engine::Debug::logEnabled();
+    engine::Debug::SetLogEnabled(true);  // the music manager of other tests may have turned it off
     engine::Debug::SetSink([this](const std::string& l) { lines.push_back(l); });
   }
   void TearDown() override {
     engine::Debug::SetSink(nullptr);
+    engine::Debug::SetLogEnabled(logWasEnabled_);
     RemoteConfigClient::DefaultInstance().Reset();
     RemoteConfigClient::DefaultInstance().SetRequestOptions({});
     FireBaseManager::SetRemoteConfigUrl("");
@@ -98,11 +101,12 @@ class FireBaseManagerTest : public ::testing::Test {
 
  private:
   std::string saved_;
+  bool logWasEnabled_ = true;
 };
 
 TEST_F(FireBaseManagerTest, WithoutAnAddressTheBuiltInDefaultsHold) {
-  engine::Engine e;
-  auto manager = StartUp(e);
+  auto e = std::make_unique<engine::Engine>();
+  auto manager = StartUp(*e);
   EXPECT_TRUE(manager->isFirebaseInitialized);
   EXPECT_EQ(manager->dependencyStatus, engine::DependencyStatus::Available);
   EXPECT_EQ(FireBaseManager::Instance(), manager);
@@ -112,6 +116,10 @@ TEST_F(FireBaseManagerTest, WithoutAnAddressTheBuiltInDefaultsHold) {
   auto events = Events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["event"], "home_scene");
+
+  EXPECT_TRUE(engine::AnalyticsClient::Default().collectionEnabled());
+  e.reset();  // the manager goes with its engine, and collection with it
+  EXPECT_FALSE(engine::AnalyticsClient::Default().collectionEnabled());
 }
 
 TEST_F(FireBaseManagerTest, FetchedValuesHoldFromTheSuccessBranchOn) {

@@ -20,6 +20,8 @@ using std::chrono::seconds;
 class RemoteConfigClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    logWasEnabled_ = Debug::logEnabled();
+    Debug::SetLogEnabled(true);
     Debug::SetSink([this](const std::string& l) { lines.push_back(l); });
     client.SetDefaults({{"coins", 10}, {"ratio", 0.5}, {"ads", true}, {"title", "Puzzle"}});
     HttpOptions fast;
@@ -27,7 +29,10 @@ class RemoteConfigClientTest : public ::testing::Test {
     fast.totalTimeoutMs = 300;
     client.SetRequestOptions(fast);
   }
-  void TearDown() override { Debug::SetSink(nullptr); }
+  void TearDown() override {
+    Debug::SetSink(nullptr);
+    Debug::SetLogEnabled(logWasEnabled_);
+  }
 
   int Count(const std::string& id) const {
     int n = 0;
@@ -53,6 +58,7 @@ class RemoteConfigClientTest : public ::testing::Test {
   Engine engine;
   RemoteConfigClient client;
   std::vector<std::string> lines;
+  bool logWasEnabled_ = true;
 };
 
 TEST_F(RemoteConfigClientTest, BeforeAnyFetchTheDefaultsAnswer) {
