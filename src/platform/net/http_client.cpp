@@ -101,7 +101,6 @@ struct HttpClient::Callbacks {
 namespace {
 
 struct Transfer {
-  uint64_t id = 0;
   std::string url;
   HttpOptions options;
   std::function<void(HttpResponse)> post;  // hands the answer to the main thread's queue
@@ -354,19 +353,16 @@ bool HttpClient::Get(const std::string& url, const HttpOptions& options, Callbac
   };
 
   HttpResponse refusal;
-  std::string setupError;
-  refusal.error = CheckUrl(url, &refusal.message);
-  if (refusal.error == HttpError::None && !GlobalInit(&setupError)) {
+  if (!GlobalInit(&refusal.message))
     refusal.error = HttpError::Transfer;
-    refusal.message = setupError;
-  }
+  else
+    refusal.error = CheckUrl(url, &refusal.message);
   if (refusal.error != HttpError::None) {
     post(std::move(refusal));
     return false;
   }
 
   auto t = std::make_unique<Transfer>();
-  t->id = id;
   t->url = url;
   t->options = options;
   t->post = std::move(post);

@@ -41,7 +41,8 @@ struct HttpResponse {
 
 // GET requests on one worker thread that runs all transfers at once (libcurl's multi interface).
 // Every callback runs exactly once, on the main thread, at the start of a frame of the Engine
-// that was current when the request was made (MainThreadQueue), never inside Get.
+// that was current when the request was made (MainThreadQueue), never inside Get. Callbacks are
+// kept and destroyed on the main thread too, so they may hold Refs to scene objects.
 class HttpClient {
  public:
   using Callback = std::function<void(const HttpResponse&)>;
