@@ -476,6 +476,7 @@ engine::Routine PuzzleController::MoveToRightPosCour(bool _solo) {
       continue;
     }
     if (_solo) LightUpAround();
+    SettleHome();
     if (collider2D) collider2D->SetEnabled(false);
     Vector3 p = t->localPosition();
     t->SetLocalPosition(Vector3(p.x, p.y, 0));
@@ -496,7 +497,14 @@ void PuzzleController::MoveAllChildToRightPos() {
   engine::Destroy(group->gameObject());
 }
 
+void PuzzleController::SettleHome() {
+  // The finished picture lies flat: a piece at home casts no shadow on its neighbours.
+  auto r = GetComponent<engine::MeshRenderer>();
+  if (r && !r->materials.empty() && r->materials[0]) r->materials[0]->SetFloat("_Shadow", 0.0f);
+}
+
 void PuzzleController::SetToRightPos() {
+  SettleHome();
   node()->SetLocalPosition(Vector3(rightPos.x, rightPos.y, 0));
   isInRightPos = true;
   if (collider2D)

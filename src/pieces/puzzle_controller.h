@@ -102,5 +102,6 @@ class PuzzleController : public engine::Component {
  private:
   // The held piece (and its group) draws above the board and lifts its shadow.
   void SetLifted(bool lifted);
+  void SettleHome();
   static void PlaySound(int effect);
 };

@@ -43,10 +43,9 @@ class BoardRenderTest : public GameSceneTest {
       auto pc = go->GetComponent<PuzzleController>();
       go->transform()->SetParent(boardNode, true);
       go->transform()->SetLocalEulerAngles({0, 180, 0});
-      go->transform()->SetLocalPosition(pc->rightPos);
       pc->SetScalePuzzle(r);
       pc->isInScroll = false;
-      pc->isInRightPos = true;
+      pc->SetToRightPos();
     }
     board().lineBoard->gameObject()->SetActive(false);  // lines are drawn over the picture
   }
