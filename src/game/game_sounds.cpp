@@ -90,7 +90,13 @@ const Table& PadWave() {
 }
 
 struct Stereo {
-  explicit Stereo(int frames) : l(static_cast<size_t>(frames)), r(static_cast<size_t>(frames)) {}
+  Stereo() = default;
+  explicit Stereo(int frames) { Reset(frames); }
+  // Silence of that length, keeping the memory already there.
+  void Reset(int frames) {
+    l.assign(static_cast<size_t>(frames), 0.0f);
+    r.assign(static_cast<size_t>(frames), 0.0f);
+  }
   int frames() const { return static_cast<int>(l.size()); }
   std::vector<float> l, r;
 };
@@ -187,7 +193,7 @@ void BassNote(Stereo& out, int at, double seconds, double midi, float gain) {
 // Plucked string (Karplus-Strong) with a soft, low-passed excitation: a harp-like note. The loop
 // is the line (len samples, less half a sample for the averaging) and an all-pass stage for the
 // rest of the period, so high notes stay in tune.
-std::vector<float> PluckNote(double midi, uint32_t seed) {
+void PluckNote(std::vector<float>& out, double midi, uint32_t seed) {
   const double period = kRate / MidiHz(midi);
   const int len = static_cast<int>(period + 0.4);
   const float d = static_cast<float>(period + 0.5 - len);  // in [0.1, 1.1)
@@ -202,7 +208,7 @@ std::vector<float> PluckNote(double midi, uint32_t seed) {
     v = lp2;
   }
   const int n = Frames(2.2), fade = Frames(0.09);
-  std::vector<float> out(static_cast<size_t>(n));
+  out.resize(static_cast<size_t>(n));
   float apX = 0, apY = 0;
   size_t cur = 0;
   for (int i = 0; i < n; ++i) {
@@ -219,7 +225,6 @@ std::vector<float> PluckNote(double midi, uint32_t seed) {
     if (i > n - fade) env *= static_cast<float>(n - i) / fade;
     out[static_cast<size_t>(i)] = env * y;
   }
-  return out;
 }
 
 // Two-operator FM note: ratio 1 gives an electric-piano tone, higher ratios bells and marimbas.
@@ -362,29 +367,27 @@ TrackPlan Plan(MainMusic track) {
   return Plan(MainMusic::THEME_SONG_1);
 }
 
-// One note of the lead at full strength; a track renders each pitch once and mixes it as often
-// as it is played.
-std::vector<float> LeadNote(double midi, Lead lead) {
-  std::vector<float> out;
+// One note of the lead at full strength into `out`; a track renders each pitch once and mixes it
+// as often as it is played.
+void LeadNote(std::vector<float>& out, double midi, Lead lead) {
   const auto fm = [&](const FmVoice& v) {
     out.assign(static_cast<size_t>(Frames(v.seconds)), 0.0f);
     FmNote(out, 0, midi, 1.0f, v);
   };
   switch (lead) {
     case Lead::Harp:
-      out = PluckNote(midi, 0x1234u + static_cast<uint32_t>(midi));
-      break;
+      PluckNote(out, midi, 0x1234u + static_cast<uint32_t>(midi));
+      return;
     case Lead::Piano:
       fm({1.0f, 1.6f, 0.7f, 1.1f, 0.003f, 2.4, 0.3f});
-      break;
+      return;
     case Lead::Marimba:
       fm({4.0f, 2.2f, 0.03f, 0.45f, 0.002f, 1.2});
-      break;
+      return;
     case Lead::MusicBox:
       fm({3.5f, 1.2f, 0.25f, 0.9f, 0.002f, 2.0});
-      break;
+      return;
   }
-  return out;
 }
 
 // The gain that brings a sound from `measured` to `target` LUFS, less if its peak would pass
@@ -413,17 +416,25 @@ void Fold(Stereo& s, int frames) {
   s.r.resize(static_cast<size_t>(frames));
 }
 
-std::vector<int16_t> RenderTrack(MainMusic track) {
+// Buffers one track needs while it is made; the next track reuses their memory, which spares
+// the page faults of fresh memory, a good part of the cost.
+struct Workspace {
+  Stereo bed, lead;
+  std::vector<std::vector<float>> notes;  // the lead's notes, one per pitch in use
+};
+
+std::vector<int16_t> RenderTrack(MainMusic track, Workspace& work) {
   const TrackPlan plan = Plan(track);
   const double beat = 60.0 / plan.bpm, chordSeconds = beat * plan.beatsPerChord;
   const int chords = static_cast<int>(plan.pads.size());
   const int bedPass = Frames(chordSeconds * chords, kBedRate);
   const int passFrames = 2 * bedPass;
   const int loopFrames = passFrames * plan.passes;
-  const double tail = 6.0;  // long enough for the echoes to die away before they fold
+  const double tail = 4.0;  // the echoes are 60 dB down by then, and every note has ended
 
   // Pads and bass are the same in every pass: one pass, folded onto itself, serves all of them.
-  Stereo bed(bedPass + Frames(tail, kBedRate));
+  Stereo& bed = work.bed;
+  bed.Reset(bedPass + Frames(tail, kBedRate));
   for (int c = 0; c < chords; ++c) {
     const double start = c * chordSeconds;
     const size_t ci = static_cast<size_t>(c);
@@ -435,8 +446,9 @@ std::vector<int16_t> RenderTrack(MainMusic track) {
   LowPass(bed, 1400, kBedRate);
   Fold(bed, bedPass);
 
-  Stereo lead(loopFrames + Frames(tail));
-  std::map<int, std::vector<float>> notes;  // by pitch
+  Stereo& lead = work.lead;
+  lead.Reset(loopFrames + Frames(tail));
+  std::map<int, size_t> noteOf;  // pitch to its place in work.notes
   Noise humanise(0x5eed + static_cast<uint32_t>(track));
   for (int pass = 0; pass < plan.passes; ++pass) {
     const auto& pattern = plan.patterns[static_cast<size_t>(pass) % plan.patterns.size()];
@@ -451,9 +463,12 @@ std::vector<int16_t> RenderTrack(MainMusic track) {
         const float g = plan.leadGain * (e % 2 ? 0.8f : 1.0f) * (1.0f + 0.12f * humanise.Next());
         const float pan = 0.45f * humanise.Next();
         const int midi = tones[static_cast<size_t>(pick) % tones.size()];
-        auto& note = notes[midi];
-        if (note.empty()) note = LeadNote(midi, plan.lead);
-        AddPanned(lead, Frames(std::max(0.0, t)), note, g, pan);
+        auto [it, fresh] = noteOf.emplace(midi, noteOf.size());
+        if (fresh) {
+          if (work.notes.size() <= it->second) work.notes.resize(it->second + 1);
+          LeadNote(work.notes[it->second], midi, plan.lead);
+        }
+        AddPanned(lead, Frames(std::max(0.0, t)), work.notes[it->second], g, pan);
       }
     }
   }
@@ -614,7 +629,8 @@ constexpr std::array<SoundEffect, 4> kEffects{SoundEffect::DAT_PUZZLE_1, SoundEf
 }  // namespace
 
 std::shared_ptr<engine::AudioClip> GameSounds::SynthesizeMusic(MainMusic track) {
-  return engine::AudioClip::FromPcm(MainMusicName(track), RenderTrack(track), 2, kRate);
+  Workspace work;
+  return engine::AudioClip::FromPcm(MainMusicName(track), RenderTrack(track, work), 2, kRate);
 }
 
 std::shared_ptr<engine::AudioClip> GameSounds::SynthesizeEffect(SoundEffect effect) {
@@ -637,8 +653,18 @@ float GameSounds::EffectLufs(SoundEffect effect) {
 
 const std::vector<std::shared_ptr<engine::AudioClip>>& GameSounds::Music() {
   static const std::vector<std::shared_ptr<engine::AudioClip>> clips = [] {
-    std::vector<std::shared_ptr<engine::AudioClip>> v;
-    for (MainMusic t : kTracks) v.push_back(SynthesizeMusic(t));
+    // Longest first, so that the workspace never has to grow.
+    std::array<MainMusic, 4> order = kTracks;
+    std::sort(order.begin(), order.end(), [](MainMusic a, MainMusic b) {
+      const TrackPlan pa = Plan(a), pb = Plan(b);
+      return pa.passes * pa.pads.size() * pa.beatsPerChord / pa.bpm >
+             pb.passes * pb.pads.size() * pb.beatsPerChord / pb.bpm;
+    });
+    std::vector<std::shared_ptr<engine::AudioClip>> v(kTracks.size());
+    Workspace work;
+    for (MainMusic t : order)
+      v[static_cast<size_t>(t)] =
+          engine::AudioClip::FromPcm(MainMusicName(t), RenderTrack(t, work), 2, kRate);
     return v;
   }();
   return clips;

@@ -44,10 +44,8 @@ void MusicManager::OnInit() {
   isSFXOn = ReadSwitch(kPrefSfx);
   isMusicOn = ReadSwitch(kPrefMusic);
   if (instance.alive() && instance.get() != this) {
-    // Inactive first, so the copy's players never start before it goes at the end of the frame.
-    engine::Ref<engine::GameObject> self = gameObject();
-    self->SetActive(false);
-    engine::Destroy(self);
+    // Gone at the end of this frame, before any first frame: the copy's players never start.
+    engine::Destroy(gameObject());
     return;
   }
   engine::DontDestroyOnLoad(gameObject());

@@ -40,6 +40,7 @@ class Audio {
 
   // Starts the clip on a free channel at volume 0..1, looping without a gap when `loop`. Opens the
   // device if needed. An empty handle when there is no device or the clip cannot be made ready.
+  // Careful: freeing the clip stops its sounds, so keep it for as long as it should be heard.
   static AudioVoice Play(const AudioClip& clip, bool loop, float volume);
   // The voice is still sounding (false for an empty handle or without a device).
   static bool IsPlaying(const AudioVoice& voice);

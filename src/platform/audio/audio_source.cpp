@@ -55,7 +55,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
   DropEndedOneShots();
   const float scale = std::clamp(volumeScale, 0.0f, 1.0f);
   const AudioVoice voice = Audio::Play(*clip, false, volume_ * scale);
-  if (voice.channel >= 0) oneShots_.push_back({voice, scale});
+  if (voice.channel >= 0) oneShots_.push_back({voice, scale, clip});
 }
 
 double AudioSource::Elapsed() const { return Time::realtimeSinceStartup() - startTime_; }

@@ -39,8 +39,8 @@ class AudioSource : public Cloneable<AudioSource> {
   void Play();
   // Stops the clip and the one-shots.
   void Stop();
-  // Plays `clip` once at volume x volumeScale over whatever is sounding; the source's own clip
-  // and state are left alone.
+  // Plays `clip` once at volume x volumeScale over whatever is sounding, keeping the clip alive
+  // until it ends; the source's own clip and state are left alone.
   void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.0f);
 
   // The clip is playing: until Stop when looping, else until its length has passed.
@@ -57,6 +57,7 @@ class AudioSource : public Cloneable<AudioSource> {
   struct OneShot {
     AudioVoice voice;
     float scale;
+    std::shared_ptr<AudioClip> clip;  // a clip freed while sounding would stop
   };
   double Elapsed() const;
   void DropEndedOneShots();

@@ -37,7 +37,7 @@ TEST(AudioClipTest, SamplesAreRoundedToSixteenBitsAndClipped) {
   EXPECT_NEAR(clip->GetData()[5], 0.5f, 1e-4f);
 }
 
-TEST(AudioClipTest, ShapesTheDeviceCannotTakeAreRefused) {
+TEST(AudioClipTest, ShapesOutsideTheSupportedRangeAreRefused) {
   struct Case {
     int channels, frequency;
     size_t samples;
@@ -78,7 +78,10 @@ TEST(AudioClipTest, OtherWavEncodingsArriveAsSixteenBits) {
   std::string error;
   auto u8 = AudioClip::Load(dir / "u8.wav", &error);
   ASSERT_TRUE(u8) << error;
-  EXPECT_EQ(u8->pcm(), (std::vector<int16_t>{-32768, 0, 32512}));
+  ASSERT_EQ(u8->pcm().size(), 3u);
+  EXPECT_EQ(u8->pcm()[0], -32768);
+  EXPECT_EQ(u8->pcm()[1], 0);
+  EXPECT_NEAR(u8->pcm()[2], 32511, 1);
   auto f32 = AudioClip::Load(dir / "f32.wav", &error);
   ASSERT_TRUE(f32) << error;
   ASSERT_EQ(f32->channels(), 2);

@@ -80,7 +80,7 @@ TEST_F(AudioSourceTest, VolumeAppliesToWhatIsSoundingAndIsClamped) {
   s->SetClip(Tone(2.0));
   s->SetVolume(0.5f);
   s->Play();
-  s->PlayOneShot(Tone(2.0), 0.5f);
+  s->PlayOneShot(Tone(2.0), 0.5f);  // a temporary clip: the source keeps it while it sounds
   EXPECT_EQ(SoundingVolumes(), (std::vector<int>{32, 64}));
   s->SetVolume(1.0f);
   EXPECT_EQ(SoundingVolumes(), (std::vector<int>{64, 128}));

@@ -49,7 +49,8 @@ TEST_F(AudioTest, ALoopAndOverlappingEffectsSoundTogether) {
 }
 
 TEST_F(AudioTest, VolumeReachesTheMixerClamped) {
-  AudioVoice v = Play(Tone(1.0), true, 0.5f);
+  auto clip = Tone(1.0);
+  AudioVoice v = Play(clip, true, 0.5f);
   ASSERT_TRUE(Audio::IsPlaying(v));
   EXPECT_EQ(Mix_Volume(v.channel, -1), 64);
   Audio::SetVolume(v, 0.25f);
@@ -66,7 +67,8 @@ TEST_F(AudioTest, AnEndedVoiceNeverTouchesItsChannelsNextSound) {
   AudioVoice first = Play(blip, false);
   ASSERT_TRUE(Audio::IsPlaying(first));
   ASSERT_TRUE(WaitReal([&] { return !Audio::IsPlaying(first); })) << "the blip never ended";
-  AudioVoice second = Play(Tone(1.0), true);
+  auto tone = Tone(1.0);
+  AudioVoice second = Play(tone, true);
   ASSERT_EQ(second.channel, first.channel) << "the freed channel is the first free one";
   Audio::Stop(first);
   Audio::SetVolume(first, 0.0f);
