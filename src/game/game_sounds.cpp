@@ -90,8 +90,6 @@ const Table& PadWave() {
 }
 
 struct Stereo {
-  Stereo() = default;
-  explicit Stereo(int frames) { Reset(frames); }
   // Silence of that length, keeping the memory already there.
   void Reset(int frames) {
     l.assign(static_cast<size_t>(frames), 0.0f);
@@ -159,8 +157,8 @@ void PadNote(Stereo& out, int at, double seconds, double midi, float gain) {
   for (int i = 0; i < n; ++i) {
     // Rises over the attack, falls over the release, 1 in between.
     const float x = static_cast<float>(i);
-    const float env = gain * Smooth(std::min(1.0f, x * toAttack)) *
-                      Smooth(std::min(1.0f, (end - x) * toRelease));
+    const float env =
+        gain * Smooth(std::min(1.0f, x * toAttack)) * Smooth(std::min(1.0f, (end - x) * toRelease));
     const float a = w.At(pa) * env, b = w.At(pb) * env;
     pa += stepA;
     pb += stepB;
@@ -230,7 +228,7 @@ void PluckNote(std::vector<float>& out, double midi, uint32_t seed) {
 // Two-operator FM note: ratio 1 gives an electric-piano tone, higher ratios bells and marimbas.
 struct FmVoice {
   float ratio = 1.0f;
-  float index = 1.5f;      // modulation at the attack
+  float index = 1.5f;       // modulation at the attack
   float indexDecay = 0.4f;  // seconds
   float decay = 1.2f;       // seconds
   float attack = 0.004f;
@@ -270,6 +268,7 @@ void AddPanned(Stereo& bus, int at, const std::vector<float>& note, float gain, 
   PanGains(pan, gl, gr);
   gl *= gain;
   gr *= gain;
+  if (at >= bus.frames()) return;
   const size_t n = std::min(note.size(), static_cast<size_t>(bus.frames() - at));
   float* __restrict l = bus.l.data() + at;
   float* __restrict r = bus.r.data() + at;
@@ -316,6 +315,10 @@ struct TrackPlan {
   float leadGain;
 };
 
+double LoopSeconds(const TrackPlan& p) {
+  return 60.0 / p.bpm * p.beatsPerChord * static_cast<double>(p.pads.size()) * p.passes;
+}
+
 // Calm and diatonic throughout; each track has its own key, tempo and lead instrument.
 TrackPlan Plan(MainMusic track) {
   switch (track) {
@@ -325,44 +328,46 @@ TrackPlan Plan(MainMusic track) {
               2,
               {{52, 55, 59, 62}, {52, 55, 57, 60}, {53, 57, 60, 64}, {50, 55, 59, 62}},
               {36, 45, 41, 43},
-              {{60, 64, 67, 71, 74, 76}, {57, 60, 64, 67, 69, 72},
-               {57, 60, 64, 65, 69, 72}, {55, 59, 62, 67, 71, 74}},
+              {{60, 64, 67, 71, 74, 76},
+               {57, 60, 64, 67, 69, 72},
+               {57, 60, 64, 65, 69, 72},
+               {55, 59, 62, 67, 71, 74}},
               {{0, -1, 2, -1, 4, -1, 3, -1}, {0, 2, 4, 5, 3, 2, 4, 1}},
               Lead::Harp,
               1.0f};
     case MainMusic::THEME_SONG_2:  // D major, electric piano
-      return {80,
-              4,
-              2,
-              {{54, 57, 61, 64}, {54, 57, 59, 62}, {54, 59, 62, 66}, {52, 57, 61, 64}},
-              {38, 35, 43, 45},
-              {{62, 66, 69, 73, 74}, {59, 62, 66, 69, 71},
-               {59, 62, 67, 71, 74}, {57, 61, 64, 69, 71}},
-              {{1, -1, -1, 2, -1, 3, -1, -1}, {1, -1, 3, 2, -1, 4, 2, -1}},
-              Lead::Piano,
-              0.27f};
+      return {
+          80,
+          4,
+          2,
+          {{54, 57, 61, 64}, {54, 57, 59, 62}, {54, 59, 62, 66}, {52, 57, 61, 64}},
+          {38, 35, 43, 45},
+          {{62, 66, 69, 73, 74}, {59, 62, 66, 69, 71}, {59, 62, 67, 71, 74}, {57, 61, 64, 69, 71}},
+          {{1, -1, -1, 2, -1, 3, -1, -1}, {1, -1, 3, 2, -1, 4, 2, -1}},
+          Lead::Piano,
+          0.27f};
     case MainMusic::THEME_SONG_3:  // A minor, marimba
-      return {66,
-              4,
-              2,
-              {{55, 59, 60, 64}, {53, 57, 60, 64}, {52, 55, 59, 60}, {50, 55, 59, 62}},
-              {45, 41, 36, 43},
-              {{69, 72, 76, 79, 81}, {69, 72, 76, 77, 81},
-               {67, 71, 72, 76, 79}, {67, 71, 74, 79, 83}},
-              {{0, 2, 1, 3, 2, -1, 1, -1}, {0, 2, 4, 3, 2, 1, 3, -1}},
-              Lead::Marimba,
-              0.35f};
+      return {
+          66,
+          4,
+          2,
+          {{55, 59, 60, 64}, {53, 57, 60, 64}, {52, 55, 59, 60}, {50, 55, 59, 62}},
+          {45, 41, 36, 43},
+          {{69, 72, 76, 79, 81}, {69, 72, 76, 77, 81}, {67, 71, 72, 76, 79}, {67, 71, 74, 79, 83}},
+          {{0, 2, 1, 3, 2, -1, 1, -1}, {0, 2, 4, 3, 2, 1, 3, -1}},
+          Lead::Marimba,
+          0.35f};
     case MainMusic::THEME_SONG_4:  // F lydian, music box
-      return {76,
-              4,
-              2,
-              {{52, 57, 60, 64}, {55, 59, 62, 65}, {52, 55, 59, 62}, {52, 55, 57, 60}},
-              {41, 43, 40, 45},
-              {{77, 81, 84, 88, 91}, {79, 83, 86, 89, 91},
-               {76, 79, 83, 86, 88}, {76, 79, 81, 84, 88}},
-              {{2, -1, -1, 1, -1, -1, 3, -1}, {2, -1, 4, 1, -1, 3, 0, -1}},
-              Lead::MusicBox,
-              0.25f};
+      return {
+          76,
+          4,
+          2,
+          {{52, 57, 60, 64}, {55, 59, 62, 65}, {52, 55, 59, 62}, {52, 55, 57, 60}},
+          {41, 43, 40, 45},
+          {{77, 81, 84, 88, 91}, {79, 83, 86, 89, 91}, {76, 79, 83, 86, 88}, {76, 79, 81, 84, 88}},
+          {{2, -1, -1, 1, -1, -1, 3, -1}, {2, -1, 4, 1, -1, 3, 0, -1}},
+          Lead::MusicBox,
+          0.25f};
   }
   return Plan(MainMusic::THEME_SONG_1);
 }
@@ -542,8 +547,9 @@ std::vector<float> WoodClick() {
   Partial(s, 0, 2810, 0.22f, 0.010f, a);
   Partial(s, 0, 175, 0.7f, 0.022f, 0.002f);
   Noise noise(7);
-  for (int i = 0; i < Frames(0.004); ++i)
-    s[static_cast<size_t>(i)] += 0.25f * noise.Next() * (1.0f - static_cast<float>(i) / 176.0f);
+  const int tap = Frames(0.004);  // the first touch of the surfaces
+  for (int i = 0; i < tap; ++i)
+    s[static_cast<size_t>(i)] += 0.25f * noise.Next() * (1.0f - static_cast<float>(i) / tap);
   LowPass(s, 5000);
   return s;
 }
@@ -655,11 +661,8 @@ const std::vector<std::shared_ptr<engine::AudioClip>>& GameSounds::Music() {
   static const std::vector<std::shared_ptr<engine::AudioClip>> clips = [] {
     // Longest first, so that the workspace never has to grow.
     std::array<MainMusic, 4> order = kTracks;
-    std::sort(order.begin(), order.end(), [](MainMusic a, MainMusic b) {
-      const TrackPlan pa = Plan(a), pb = Plan(b);
-      return pa.passes * pa.pads.size() * pa.beatsPerChord / pa.bpm >
-             pb.passes * pb.pads.size() * pb.beatsPerChord / pb.bpm;
-    });
+    std::sort(order.begin(), order.end(),
+              [](MainMusic a, MainMusic b) { return LoopSeconds(Plan(a)) > LoopSeconds(Plan(b)); });
     std::vector<std::shared_ptr<engine::AudioClip>> v(kTracks.size());
     Workspace work;
     for (MainMusic t : order)

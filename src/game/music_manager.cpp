@@ -144,11 +144,20 @@ engine::Ref<MusicManager> CreateMusicManagerObject(engine::Scene* scene) {
 }
 
 nlohmann::json AudioStateJson() {
-  engine::Ref<MusicManager> m = MusicManager::Instance();
-  if (!m) return nullptr;
+  const engine::Ref<MusicManager> m = MusicManager::Instance();
   nlohmann::json effects = nlohmann::json::object();
   for (size_t i = 0; i < kEffectNames.size(); ++i)
-    effects[kEffectNames[i]] = m->effectsPlayed(static_cast<SoundEffect>(i));
+    effects[kEffectNames[i]] = m ? m->effectsPlayed(static_cast<SoundEffect>(i)) : 0;
+  if (!m) {
+    // Nothing plays; the switches are as stored (absent counts as on), and nothing is written.
+    const auto stored = [](const char* key) { return engine::PlayerPrefs::GetInt(key, 1) != 0; };
+    return {{"isMusicOn", stored(kPrefMusic)},
+            {"isSFXOn", stored(kPrefSfx)},
+            {"musicTrack", nullptr},
+            {"musicVolume", 0.0},
+            {"sfxVolume", 0.0},
+            {"effectsPlayed", effects}};
+  }
   const std::optional<MainMusic> track = m->musicTrack();
   return {{"isMusicOn", m->isMusicOn},
           {"isSFXOn", m->isSFXOn},

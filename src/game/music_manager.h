@@ -2,10 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "board/game_config.h"
 #include "platform/audio/audio_source.h"
@@ -79,6 +78,7 @@ class MusicManager : public engine::Component {
 // with the game's own clips (GameSounds). In `scene`, or the active one.
 engine::Ref<MusicManager> CreateMusicManagerObject(engine::Scene* scene = nullptr);
 
-// {"isMusicOn", "isSFXOn", "musicTrack" (a MainMusic name, or null), "musicVolume", "sfxVolume",
-// "effectsPlayed": {SoundEffect name: count, for every name}}; null without a live manager.
+// The state dump's "audio": {"isMusicOn", "isSFXOn", "musicTrack" (a MainMusic name, or null),
+// "musicVolume", "sfxVolume", "effectsPlayed": {SoundEffect name: count, for every name}}. Without
+// a live manager: the stored switches, no track, volumes 0 and no effects.
 nlohmann::json AudioStateJson();

@@ -185,7 +185,7 @@ void BuildGameplay() {
   auto face = std::make_shared<engine::Material>();
   face->shader = "Piece";
   face->name = "scattered-pieces";
-  auto rim = Unlit(nullptr, Vector4(1.0f, 0.97f, 0.9f, 0.35f));
+  auto rim = Unlit(nullptr, Vector4(1.0f, 0.97f, 0.9f, 0.22f));
   rim->name = "piece-rim";
   BuildPieceTemplates(jigsaw->transform(), face, rim);
   puzzleMain->jigsaw = engine::RefTo(jigsaw->transform());

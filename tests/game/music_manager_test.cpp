@@ -53,9 +53,8 @@ class MusicManagerTest : public ::testing::Test {
     return PlayerPrefs::GetInt(key, -100);
   }
   int Lines(const std::string& id) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l.rfind(id, 0) == 0;
-    }));
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(id, 0) == 0; }));
   }
 
   engine::TempFolder dir;
@@ -76,16 +75,16 @@ TEST_F(MusicManagerTest, FirstRunStoresBothSwitchesOnAndPlaysTheMenuTrackAtFullV
   EXPECT_EQ(engine::Application::targetFrameRate, 60);
   EXPECT_TRUE(m->mainMusic->isPlaying());
   EXPECT_EQ(Audio::playingCount(), 1);
-  EXPECT_EQ(AudioStateJson(), nlohmann::json({{"isMusicOn", true},
-                                              {"isSFXOn", true},
-                                              {"musicTrack", "THEME_SONG_1"},
-                                              {"musicVolume", 1.0},
-                                              {"sfxVolume", 1.0},
-                                              {"effectsPlayed",
-                                               {{"DAT_PUZZLE_1", 0},
-                                                {"DAT_PUZZLE_2", 0},
-                                                {"POP_UP", 0},
-                                                {"VICTORY_SOUND", 0}}}}));
+  EXPECT_EQ(
+      AudioStateJson(),
+      nlohmann::json(
+          {{"isMusicOn", true},
+           {"isSFXOn", true},
+           {"musicTrack", "THEME_SONG_1"},
+           {"musicVolume", 1.0},
+           {"sfxVolume", 1.0},
+           {"effectsPlayed",
+            {{"DAT_PUZZLE_1", 0}, {"DAT_PUZZLE_2", 0}, {"POP_UP", 0}, {"VICTORY_SOUND", 0}}}}));
 }
 
 TEST_F(MusicManagerTest, StoredSwitchesDecideTheStartingVolumesAndAnyNonZeroIsOn) {
@@ -93,8 +92,7 @@ TEST_F(MusicManagerTest, StoredSwitchesDecideTheStartingVolumesAndAnyNonZeroIsOn
     int music, sfx;
   };
   for (const Case& c : {Case{0, 0}, Case{7, 0}, Case{0, -3}, Case{1, 1}}) {
-    SCOPED_TRACE("stored music " + std::to_string(c.music) + ", effects " +
-                 std::to_string(c.sfx));
+    SCOPED_TRACE("stored music " + std::to_string(c.music) + ", effects " + std::to_string(c.sfx));
     PlayerPrefs::SetInt("isMusicOn", c.music);
     PlayerPrefs::SetInt("isSFXOn", c.sfx);
     engine::Ref<MusicManager> m = Started();
@@ -106,6 +104,12 @@ TEST_F(MusicManagerTest, StoredSwitchesDecideTheStartingVolumesAndAnyNonZeroIsOn
     engine::Destroy(m->gameObject());
     Frames(1);
     EXPECT_FALSE(MusicManager::Instance());
+    // The dump still shows the switches, as stored.
+    const nlohmann::json state = AudioStateJson();
+    EXPECT_EQ(state["isMusicOn"], c.music != 0);
+    EXPECT_EQ(state["isSFXOn"], c.sfx != 0);
+    EXPECT_TRUE(state["musicTrack"].is_null());
+    EXPECT_EQ(state["musicVolume"], 0.0);
   }
 }
 
@@ -129,10 +133,8 @@ TEST_F(MusicManagerTest, EffectsOffPlayNothingAndOnAgainTheButtonIsHeard) {
   EXPECT_EQ(Audio::playingCount(), sounding + 3) << "effects overlap";
   EXPECT_EQ(m->soundEffect->clip(), nullptr) << "one-shots leave the player's clip alone";
   EXPECT_EQ(AudioStateJson()["effectsPlayed"],
-            nlohmann::json({{"DAT_PUZZLE_1", 2},
-                            {"DAT_PUZZLE_2", 0},
-                            {"POP_UP", 1},
-                            {"VICTORY_SOUND", 0}}));
+            nlohmann::json(
+                {{"DAT_PUZZLE_1", 2}, {"DAT_PUZZLE_2", 0}, {"POP_UP", 1}, {"VICTORY_SOUND", 0}}));
 }
 
 TEST_F(MusicManagerTest, MusicOffKeepsTheTrackRunningSilentlyAndOnResumesItAtHalfVolume) {

@@ -105,8 +105,7 @@ int FreeChannel() {
 
 bool Owns(const AudioVoice& voice) {
   State& s = S();
-  return s.open && voice.channel >= 0 &&
-         voice.channel < static_cast<int>(s.channelSerial.size()) &&
+  return s.open && voice.channel >= 0 && voice.channel < static_cast<int>(s.channelSerial.size()) &&
          s.channelSerial[static_cast<size_t>(voice.channel)] == voice.serial;
 }
 

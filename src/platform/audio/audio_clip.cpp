@@ -105,15 +105,15 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, const std::vector
   if (!ValidShape(channels, frequency) || samples.size() % channels != 0) return nullptr;
   std::vector<int16_t> pcm(samples.size());
   std::transform(samples.begin(), samples.end(), pcm.begin(), ToPcm);
-  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(pcm), channels,
-                                                  frequency));
+  return std::shared_ptr<AudioClip>(
+      new AudioClip(std::move(name), std::move(pcm), channels, frequency));
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, std::vector<int16_t> pcm,
                                               int channels, int frequency) {
   if (!ValidShape(channels, frequency) || pcm.size() % channels != 0) return nullptr;
-  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(pcm), channels,
-                                                  frequency));
+  return std::shared_ptr<AudioClip>(
+      new AudioClip(std::move(name), std::move(pcm), channels, frequency));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, std::string* error) {

@@ -27,11 +27,10 @@ std::string Wav(int format, int channels, int rate, int bits, const std::string&
 }
 
 TEST(AudioClipTest, SamplesAreRoundedToSixteenBitsAndClipped) {
-  auto clip = AudioClip::Create("c", {0.0f, 1.0f, -1.0f, 2.0f, -3.0f, 0.5f, -0.5f, 1e-5f}, 2,
-                                22050);
+  auto clip =
+      AudioClip::Create("c", {0.0f, 1.0f, -1.0f, 2.0f, -3.0f, 0.5f, -0.5f, 1e-5f}, 2, 22050);
   ASSERT_TRUE(clip);
-  EXPECT_EQ(clip->pcm(),
-            (std::vector<int16_t>{0, 32767, -32767, 32767, -32767, 16384, -16384, 0}));
+  EXPECT_EQ(clip->pcm(), (std::vector<int16_t>{0, 32767, -32767, 32767, -32767, 16384, -16384, 0}));
   EXPECT_EQ(clip->samples(), 4);
   EXPECT_FLOAT_EQ(clip->length(), 4.0f / 22050.0f);
   EXPECT_NEAR(clip->GetData()[5], 0.5f, 1e-4f);
@@ -42,13 +41,12 @@ TEST(AudioClipTest, ShapesOutsideTheSupportedRangeAreRefused) {
     int channels, frequency;
     size_t samples;
   };
-  for (const Case& c : {Case{0, 44100, 4}, Case{9, 44100, 9}, Case{2, 7999, 4},
-                        Case{2, 192001, 4}, Case{2, 44100, 5}}) {
+  for (const Case& c : {Case{0, 44100, 4}, Case{9, 44100, 9}, Case{2, 7999, 4}, Case{2, 192001, 4},
+                        Case{2, 44100, 5}}) {
     SCOPED_TRACE(std::to_string(c.channels) + " ch, " + std::to_string(c.frequency) + " Hz, " +
                  std::to_string(c.samples) + " samples");
     EXPECT_FALSE(AudioClip::Create("c", std::vector<float>(c.samples), c.channels, c.frequency));
-    EXPECT_FALSE(AudioClip::FromPcm("c", std::vector<int16_t>(c.samples), c.channels,
-                                    c.frequency));
+    EXPECT_FALSE(AudioClip::FromPcm("c", std::vector<int16_t>(c.samples), c.channels, c.frequency));
   }
   EXPECT_TRUE(AudioClip::Create("empty", {}, 1, 8000));
 }
@@ -94,8 +92,8 @@ TEST(AudioClipTest, OtherWavEncodingsArriveAsSixteenBits) {
 TEST(AudioClipTest, OggVorbisDecodesToTheToneItHolds) {
   // 0.3 s of a 660 Hz sine at half scale, mono, 22050 Hz.
   std::string error;
-  auto clip = AudioClip::Load(PUZZLE_SOURCE_DIR "/tests/platform/audio/data/tone_660hz.ogg",
-                              &error);
+  auto clip =
+      AudioClip::Load(PUZZLE_SOURCE_DIR "/tests/platform/audio/data/tone_660hz.ogg", &error);
   ASSERT_TRUE(clip) << error;
   EXPECT_EQ(clip->name(), "tone_660hz");
   EXPECT_EQ(clip->channels(), 1);

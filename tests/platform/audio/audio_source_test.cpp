@@ -172,11 +172,10 @@ TEST_F(AudioSourceTest, WithoutADeviceEverythingButTheSoundGoesOn) {
     EXPECT_FALSE(s->isPlaying());
   }
   Debug::SetSink(nullptr);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) {
-                            return l.rfind("[audio.unavailable] ", 0) == 0;
-                          }),
-            1);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.rfind("[audio.unavailable] ", 0) == 0; }),
+      1);
 }
 
 }  // namespace

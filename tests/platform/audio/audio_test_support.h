@@ -46,8 +46,8 @@ inline std::shared_ptr<AudioClip> Tone(double seconds, int channels = 2, int fre
   std::vector<float> s(frames * channels);
   for (size_t i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      s[i * channels + c] = amplitude * static_cast<float>(std::sin(6.283185307179586 * hz * i /
-                                                                     frequency));
+      s[i * channels + c] =
+          amplitude * static_cast<float>(std::sin(6.283185307179586 * hz * i / frequency));
   return AudioClip::Create("tone", s, channels, frequency);
 }
 
