@@ -1,41 +1,16 @@
 // The game scene under a player's hand, headless: dragging a big group, the neighbour search.
 #include <benchmark/benchmark.h>
 
-#include "board/pass_information.h"
-#include "board/puzzle_generator.h"
-#include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "bench_game.h"
 #include "pieces/puzzle_controller.h"
-#include "platform/core/engine.h"
-#include "platform/core/random.h"
-#include "platform/physics/physics_2d.h"
-#include "platform/ui/event_system.h"
 #include "puzzle/gesture_planner.h"
-#include "scenes/scene_setup.h"
 
 using engine::Vector3;
 
 namespace {
 
-struct Game {
-  engine::Engine engine;
-  explicit Game(int rows) {
-    engine::Application::assetsPath = PUZZLE_BENCH_ASSETS;
-    engine::Application::persistentDataPath = "/tmp/puzzle-bench";
-    engine.SetScreenSize(1080, 2400);
-    engine::Random::Seed(1);
-    engine::Physics2D::Install(engine);
-    engine::EventSystem::Install(engine);
-    RegisterScenes();
-    auto pass = engine::GameObject::Create("PassInformation")->AddComponent<PassInformation>();
-    pass->rowNumber = rows;
-    pass->gameplayImage = LoadDefaultPicture();
-    engine.LoadSceneNow("Gameplay");
-    Frame();
-  }
-  void Frame() { engine.Frame(1.0 / 60, 1.0 / 60); }
-  PuzzleGenerator& board() { return *GameManager::Instance()->puzzleManager; }
-  engine::Transform* boardNode() { return GameManager::Instance()->playerController->boardPuzzle.get(); }
+struct Game : BenchGame {
+  explicit Game(int rows) : BenchGame(rows) { Frame(); }
   // Lays a block of pieces out beside each other under one group node, as merges would.
   engine::Transform* Group(int x0, int y0, int w, int h, Vector3 shift) {
     auto group = engine::GameObject::Create("Parent bench");

@@ -49,16 +49,6 @@ bool ReadWhole(const std::string& path, std::string& out) {
   return engine::FileSystem::ReadFile(path, out, &err);
 }
 
-// Hands the chosen board to the game scene, as the menu does after a choice.
-void HandOff(int rows, bool rotate) {
-  auto go = engine::GameObject::Create("PassInformation");
-  auto pass = go->AddComponent<PassInformation>();
-  pass->rowNumber = rows;
-  pass->isRotatingGameMode = rotate;
-  pass->gameplayImage = LoadDefaultPicture();
-  pass->slotNumber = -1;
-}
-
 }  // namespace
 
 int RunGame(const Options& o) {
@@ -115,7 +105,7 @@ int RunGame(const Options& o) {
   FireBaseManager::SetRemoteConfigUrl(o.remoteConfig);
   CreateAppManagers();
 
-  if (o.rows > 0) HandOff(o.rows, o.rotate);
+  if (o.rows > 0) HandOffDefaultBoard(o.rows, o.rotate);
   engine.LoadSceneNow("Gameplay");
 
   auto events = ByFrame(script);

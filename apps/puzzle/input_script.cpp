@@ -52,8 +52,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
       e.kind = ScriptEvent::Kind::Up;
       e.id = static_cast<int>(id);
     } else if (verb == "tap" || verb == "dump" || verb == "screenshot") {
-      if (w.size() != 3) return fail("expected 'F " + verb + " " + (verb == "tap" ? "NAME" : "FILE") + "'");
-      e.kind = verb == "tap" ? ScriptEvent::Kind::Tap
+      if (w.size() != 3)
+        return fail("expected 'F " + verb + " " + (verb == "tap" ? "NAME" : "FILE") + "'");
+      e.kind = verb == "tap"    ? ScriptEvent::Kind::Tap
                : verb == "dump" ? ScriptEvent::Kind::Dump
                                 : ScriptEvent::Kind::Screenshot;
       e.text = w[2];

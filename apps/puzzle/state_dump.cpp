@@ -4,12 +4,12 @@
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "game/music_manager.h"
-#include "services/fire_base_manager.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/storage/file_system.h"
 #include "platform/ui/rect_transform.h"
+#include "services/fire_base_manager.h"
 
 using nlohmann::json;
 
@@ -27,11 +27,16 @@ engine::Ref<PuzzleGenerator> FindBoard() {
 
 const char* MergeName(PuzzleController::MergeDirection d) {
   switch (d) {
-    case PuzzleController::MergeDirection::LEFT: return "LEFT";
-    case PuzzleController::MergeDirection::RIGHT: return "RIGHT";
-    case PuzzleController::MergeDirection::TOP: return "TOP";
-    case PuzzleController::MergeDirection::BOTTOM: return "BOTTOM";
-    case PuzzleController::MergeDirection::NONE: break;
+    case PuzzleController::MergeDirection::LEFT:
+      return "LEFT";
+    case PuzzleController::MergeDirection::RIGHT:
+      return "RIGHT";
+    case PuzzleController::MergeDirection::TOP:
+      return "TOP";
+    case PuzzleController::MergeDirection::BOTTOM:
+      return "BOTTOM";
+    case PuzzleController::MergeDirection::NONE:
+      break;
   }
   return "NONE";
 }
@@ -71,7 +76,8 @@ json Piece(const engine::Ref<engine::GameObject>& go, const engine::Camera* cam)
   p["totalChild"] = pc ? pc->totalChild : 0;
   // Where the piece's home lies now, in the world and on the screen.
   engine::Vector3 home(0);
-  if (auto gm = GameManager::Instance(); pc && gm && gm->playerController && gm->playerController->boardPuzzle)
+  if (auto gm = GameManager::Instance();
+      pc && gm && gm->playerController && gm->playerController->boardPuzzle)
     home = gm->playerController->boardPuzzle->TransformPoint({pc->rightPos.x, pc->rightPos.y, 0});
   engine::Vector3 homeScreen = cam ? cam->WorldToScreenPoint(home) : engine::Vector3(0);
   p["homeWorldPosition"] = Vec(home);
@@ -113,9 +119,14 @@ json BuildStateDump() {
     board["trayOrder"] = order;
     for (const auto& go : g->defaultPieces) pieces.push_back(Piece(go, cam));
   } else {
-    board = {{"size", json::array({0, 0})}, {"isRotatingMode", false}, {"totalCorner", 0},
-             {"totalCornerNotInPos", 0},     {"outScrollPuzzle", 0},    {"isShowingCorner", false},
-             {"trayWidth", 0.0},             {"trayOrder", json::array()}};
+    board = {{"size", json::array({0, 0})},
+             {"isRotatingMode", false},
+             {"totalCorner", 0},
+             {"totalCornerNotInPos", 0},
+             {"outScrollPuzzle", 0},
+             {"isShowingCorner", false},
+             {"trayWidth", 0.0},
+             {"trayOrder", json::array()}};
   }
   d["board"] = board;
   d["pieces"] = pieces;
@@ -134,8 +145,10 @@ json BuildStateDump() {
     }
   }
   d["groups"] = groups;
-  json controller = {{"currClickPuzzle", nullptr}, {"isDraggingScroll", false},
-                     {"isSwappingPuzzle", false}, {"isMouseOnScroll", false}};
+  json controller = {{"currClickPuzzle", nullptr},
+                     {"isDraggingScroll", false},
+                     {"isSwappingPuzzle", false},
+                     {"isMouseOnScroll", false}};
   json score = {{"currentScore", 0}, {"totalScore", 0}};
   if (gm && gm->playerController) {
     const PlayerController& pl = *gm->playerController;

@@ -155,50 +155,40 @@ void PuzzleGenerator::CentreBoardMap() {
   lineBoard->SetPosition(Vector3(centre.x, centre.y, p.z));
 }
 
-void PuzzleGenerator::SetLinesHorizontal() {
-  if (topLeftPiece.size() != 2) return;
-  if (!SizeIsBuildable() || !lineBoard || !main) return;
-  const float a = static_cast<float>(topLeftPiece[1] - '0');
-  const float b = static_cast<float>(topLeftPiece[0] - '0');
-  const float X = size.x, Y = size.y;
-  if (linesH) engine::Destroy(linesH);
-  linesH = engine::CreatePrimitive(engine::PrimitiveType::Cube, "lines-horizontal");
-  linesH->transform()->SetParent(lineBoard.get(), false);
-  auto renderer = linesH->GetComponent<engine::MeshRenderer>();
-  engine::MaterialPtr m = engine::CopyMaterial(main->linesHorizontal);
-  renderer->materials = {m};
-  engine::Transform* t = linesH->transform();
-  t->SetLocalScale(Vector3(-1, (-1 / Y) * (Y - 1), 0.0001f));
-  t->SetRotation(transform()->rotation());
-  t->SetLocalPosition(Vector3(0, 0, -1));
-  m->mainTextureScale = Vector2(X * -0.2f, (Y - 1) * -0.2f);
-  m->mainTextureOffset = Vector2((a - 1) * 0.2f - (5 - X) * 0.2f, 0.005f - (b - 1) * 0.2f);
-  linesH->SetActive(true);
-  auto group = linesH->AddComponent<engine::SortingGroup>();
-  group->sortingOrder = 0;
-  group->SetSortingLayerName("BoardMap");
-}
+void PuzzleGenerator::SetLinesHorizontal() { BuildLines(true); }
 
-void PuzzleGenerator::SetLinesVertical() {
+void PuzzleGenerator::SetLinesVertical() { BuildLines(false); }
+
+// The two grid-line objects are twins: a flattened cube over the board under the board map,
+// textured with one line per fifth, tiled and offset by the board size and the top-left base.
+void PuzzleGenerator::BuildLines(bool horizontal) {
   if (topLeftPiece.size() != 2) return;
   if (!SizeIsBuildable() || !lineBoard || !main) return;
   const float a = static_cast<float>(topLeftPiece[1] - '0');
   const float b = static_cast<float>(topLeftPiece[0] - '0');
   const float X = size.x, Y = size.y;
-  if (linesV) engine::Destroy(linesV);
-  linesV = engine::CreatePrimitive(engine::PrimitiveType::Cube, "lines-vertical");
-  linesV->transform()->SetParent(lineBoard.get(), false);
-  auto renderer = linesV->GetComponent<engine::MeshRenderer>();
-  engine::MaterialPtr m = engine::CopyMaterial(main->linesVertical);
-  renderer->materials = {m};
-  engine::Transform* t = linesV->transform();
-  t->SetLocalScale(Vector3((-1 / X) * (X - 1), -1, 0.0001f));
+  Ref<engine::GameObject>& lines = horizontal ? linesH : linesV;
+  if (lines) engine::Destroy(lines);
+  lines = engine::CreatePrimitive(engine::PrimitiveType::Cube,
+                                  horizontal ? "lines-horizontal" : "lines-vertical");
+  lines->transform()->SetParent(lineBoard.get(), false);
+  engine::MaterialPtr m =
+      engine::CopyMaterial(horizontal ? main->linesHorizontal : main->linesVertical);
+  lines->GetComponent<engine::MeshRenderer>()->materials = {m};
+  engine::Transform* t = lines->transform();
+  if (horizontal) {
+    t->SetLocalScale(Vector3(-1, (-1 / Y) * (Y - 1), 0.0001f));
+    m->mainTextureScale = Vector2(X * -0.2f, (Y - 1) * -0.2f);
+    m->mainTextureOffset = Vector2((a - 1) * 0.2f - (5 - X) * 0.2f, 0.005f - (b - 1) * 0.2f);
+  } else {
+    t->SetLocalScale(Vector3((-1 / X) * (X - 1), -1, 0.0001f));
+    m->mainTextureScale = Vector2((X - 1) * -0.2f, Y * -0.2f);
+    m->mainTextureOffset = Vector2((a - 1) * 0.2f - (5 - X + 1) * 0.2f, 0 - (b - 1) * 0.2f);
+  }
   t->SetRotation(transform()->rotation());
   t->SetLocalPosition(Vector3(0, 0, -1));
-  m->mainTextureScale = Vector2((X - 1) * -0.2f, Y * -0.2f);
-  m->mainTextureOffset = Vector2((a - 1) * 0.2f - (5 - X + 1) * 0.2f, 0 - (b - 1) * 0.2f);
-  linesV->SetActive(true);
-  auto group = linesV->AddComponent<engine::SortingGroup>();
+  lines->SetActive(true);
+  auto group = lines->AddComponent<engine::SortingGroup>();
   group->sortingOrder = 0;
   group->SetSortingLayerName("BoardMap");
 }

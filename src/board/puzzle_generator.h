@@ -104,6 +104,7 @@ class PuzzleGenerator : public engine::Component {
   bool ResumingSlot() const;
   bool SizeIsBuildable() const;
   void CentreBoardMap();
+  void BuildLines(bool horizontal);
   void SizeTrayContent();
   void SizeTrayContent(float w);
   void ShowButton(const engine::Ref<engine::Image>& image, const engine::SpritePtr& sprite);

@@ -22,7 +22,9 @@ struct ValueNoise {
     float x = u * cells, y = v * cells;
     int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     float fx = x - x0, fy = y - y0;
-    auto L = [&](int i, int j) { return lattice[((j % cells + cells) % cells) * cells + ((i % cells + cells) % cells)]; };
+    auto L = [&](int i, int j) {
+      return lattice[((j % cells + cells) % cells) * cells + ((i % cells + cells) % cells)];
+    };
     auto s = [](float t) { return t * t * (3 - 2 * t); };
     float a = L(x0, y0) + (L(x0 + 1, y0) - L(x0, y0)) * s(fx);
     float b = L(x0, y0 + 1) + (L(x0 + 1, y0 + 1) - L(x0, y0 + 1)) * s(fx);

@@ -7,7 +7,6 @@
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "game/music_manager.h"
-#include "services/fire_base_manager.h"
 #include "helpers/event_trigger.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
@@ -30,6 +29,7 @@
 #include "scenes/rect_collider_fit.h"
 #include "scenes/scene_geometry.h"
 #include "scenes/scene_setup.h"
+#include "services/fire_base_manager.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -267,6 +267,15 @@ engine::TexturePtr LoadDefaultPicture() {
   }
   tex->name = "default";
   return tex;
+}
+
+void HandOffDefaultBoard(int rows, bool rotate) {
+  auto go = GameObject::Create("PassInformation");
+  auto pass = go->AddComponent<PassInformation>();
+  pass->rowNumber = rows;
+  pass->isRotatingGameMode = rotate;
+  pass->gameplayImage = LoadDefaultPicture();
+  pass->slotNumber = -1;
 }
 
 void CreateAppManagers() {

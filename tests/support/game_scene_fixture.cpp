@@ -35,14 +35,7 @@ void GameSceneTest::TearDown() {
 }
 
 void GameSceneTest::StartGame(int rows, bool rotate, const std::string& topLeft) {
-  if (rows > 0) {
-    auto go = engine::GameObject::Create("PassInformation");
-    auto pass = go->AddComponent<PassInformation>();
-    pass->rowNumber = rows;
-    pass->isRotatingGameMode = rotate;
-    pass->gameplayImage = LoadDefaultPicture();
-    pass->slotNumber = -1;
-  }
+  if (rows > 0) HandOffDefaultBoard(rows, rotate);
   engine_->LoadSceneNow("Gameplay");
   if (!topLeft.empty()) board().topLeftPiece = topLeft;
   RunFrames(1);

@@ -28,10 +28,14 @@ bool Write(const engine::AudioClip& clip, const std::string& dir) {
     sum += double(s) * s;
   }
   const double rms = std::sqrt(sum / static_cast<double>(clip.pcm().size()));
-  std::printf("%-14s %6.2f s  peak %6.1f dBFS  rms %6.1f dBFS  %6.1f LUFS  max %6.1f LUFS  %s\n",
-              clip.name().c_str(), clip.length(), Db(peak), Db(rms),
-              engine::LoudnessMeter::Integrated(clip), engine::LoudnessMeter::MaxMomentary(clip),
-              path.c_str());
+  // Sounds shorter than one 400 ms block have no integrated loudness.
+  const double integrated = engine::LoudnessMeter::Integrated(clip);
+  const std::string whole = integrated == engine::LoudnessMeter::kSilence
+                                ? "      -"
+                                : std::to_string(integrated).substr(0, 7);
+  std::printf("%-14s %6.2f s  peak %6.1f dBFS  rms %6.1f dBFS  %s LUFS  max %7.2f LUFS  %s\n",
+              clip.name().c_str(), clip.length(), Db(peak), Db(rms), whole.c_str(),
+              engine::LoudnessMeter::MaxMomentary(clip), path.c_str());
   return true;
 }
 
