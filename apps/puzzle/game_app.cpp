@@ -105,8 +105,13 @@ int RunGame(const Options& o) {
   FireBaseManager::SetRemoteConfigUrl(o.remoteConfig);
   CreateAppManagers();
 
-  if (o.rows > 0) HandOffDefaultBoard(o.rows, o.rotate);
-  engine.LoadSceneNow("Gameplay");
+  // The menu scene holds the app-wide managers; a board chosen on the command line skips it.
+  if (o.rows > 0) {
+    HandOffDefaultBoard(o.rows, o.rotate);
+    engine.LoadSceneNow("Gameplay");
+  } else {
+    engine.LoadSceneNow("MainMenu");
+  }
 
   auto events = ByFrame(script);
   long lastScriptFrame = script.empty() ? 0 : events.rbegin()->first;

@@ -97,6 +97,10 @@ class PuzzleGenerator : public engine::Component {
   bool GetIsPlayingRotatingMode() const { return isRotatingMode; }
   const std::vector<engine::Ref<engine::GameObject>>& GetPiecesList() const { return pieces; }
 
+  // Board save and restore (puzzle_generator_save.cpp).
+  void SaveFile();
+  void LoadFile(int _slotIndex);
+
   // Builds the board from the hand-off (or the defaults), as on the first frame.
   void Generate();
 

@@ -78,7 +78,12 @@ void CameraControl::OnDragCamera() {
   }
   if (!isDragScreen || isZooming) return;
   const uint64_t frame = engine::Time::frameCount();
-  if (lastPanFrame_ + 1 < frame) startPosition = GetWorldPosition();
+  if (lastPanFrame_ + 1 < frame) {
+    // Anchor where the finger was a frame ago, so this frame's move still pans.
+    const engine::Touch* t = Input::FindTouch(0);
+    const Vector2 before = Input::mousePosition() - (t ? t->deltaPosition : Vector2(0, 0));
+    startPosition = cameraMain->ScreenToWorldPoint(Vector3(before.x, before.y, 0));
+  }
   lastPanFrame_ = frame;
 
   engine::Transform* cam = camera_GameObject->transform();
@@ -99,8 +104,8 @@ void CameraControl::OnDragCamera() {
 void CameraControl::OnZoomCameraTest() {
   const engine::Touch t0 = Input::GetTouch(0);
   const engine::Touch t1 = Input::GetTouch(1);
-  const float prev = engine::Distance(t0.position - t0.deltaPosition,
-                                      t1.position - t1.deltaPosition);
+  const float prev =
+      engine::Distance(t0.position - t0.deltaPosition, t1.position - t1.deltaPosition);
   const float now = engine::Distance(t0.position, t1.position);
   ApplyPinch(prev - now);
 }

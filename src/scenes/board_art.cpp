@@ -52,7 +52,44 @@ engine::TexturePtr GridLines(bool horizontal) {
   return t;
 }
 
+namespace {
+engine::TexturePtr Cloth(int w, int h, uint32_t seed, float r, float g, float b, float grainX,
+                         float grainY);
+}
+
 engine::TexturePtr Felt(int w, int h, uint32_t seed) {
+  return Cloth(w, h, seed, 0.36f, 0.27f, 0.21f, 0, 0);
+}
+
+engine::TexturePtr Background(int index) {
+  switch (index) {
+    case 1: return Cloth(512, 1024, 11, 0.16f, 0.33f, 0.24f, 0, 0);          // baize
+    case 2: return Cloth(512, 1024, 12, 0.30f, 0.34f, 0.42f, 0.6f, 0.6f);    // linen
+    case 3: return Cloth(512, 1024, 13, 0.50f, 0.35f, 0.22f, 0.0f, 3.0f);    // wood
+    case 4: return Cloth(512, 1024, 14, 0.24f, 0.26f, 0.29f, 0.2f, 0.0f);    // slate
+    default: return Felt(512, 1024, 7);
+  }
+}
+
+engine::TexturePtr RoundedRect(int size, int radius) {
+  std::vector<uint8_t> px(size * size * 4);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float cx = std::clamp(static_cast<float>(x) + 0.5f, float(radius), float(size - radius));
+      float cy = std::clamp(static_cast<float>(y) + 0.5f, float(radius), float(size - radius));
+      float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+      uint8_t* p = &px[(y * size + x) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = ToByte(std::clamp(radius - d + 0.5f, 0.0f, 1.0f));
+    }
+  auto t = engine::Texture::FromRGBA(size, size, std::move(px));
+  t->name = "rounded-rect";
+  return t;
+}
+
+namespace {
+engine::TexturePtr Cloth(int w, int h, uint32_t seed, float cr, float cg, float cb, float grainX,
+                         float grainY) {
   std::mt19937 rng(seed);
   ValueNoise coarse(6, rng), mid(24, rng), fine(96, rng);
   std::normal_distribution<float> grain(0, 0.012f);
@@ -62,17 +99,20 @@ engine::TexturePtr Felt(int w, int h, uint32_t seed) {
       float u = static_cast<float>(x) / w, v = static_cast<float>(y) / h;
       float n = 0.55f * coarse.At(u, v) + 0.3f * mid.At(u, v) + 0.15f * fine.At(u, v);
       float vignette = 1.0f - 0.35f * ((u - 0.5f) * (u - 0.5f) + (v - 0.45f) * (v - 0.45f));
-      float k = (0.82f + 0.3f * n) * vignette + grain(rng);
+      // Woven or grained cloths add a fine stripe along one or both axes.
+      float weave = 0.04f * (grainX * std::sin(x * 1.7f) + grainY * std::sin(y * 0.9f + 3 * n));
+      float k = (0.82f + 0.3f * n + weave) * vignette + grain(rng);
       uint8_t* p = &px[(y * w + x) * 4];
-      p[0] = ToByte(0.36f * k);
-      p[1] = ToByte(0.27f * k);
-      p[2] = ToByte(0.21f * k);
+      p[0] = ToByte(cr * k);
+      p[1] = ToByte(cg * k);
+      p[2] = ToByte(cb * k);
       p[3] = 255;
     }
   auto t = engine::Texture::FromRGBA(w, h, std::move(px));
-  t->name = "felt";
+  t->name = "background-" + std::to_string(seed);
   return t;
 }
+}  // namespace
 
 engine::TexturePtr RoundedTopStrip(int w, int h, int radius) {
   std::vector<uint8_t> px(w * h * 4);

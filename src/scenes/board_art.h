@@ -14,5 +14,11 @@ engine::TexturePtr Felt(int width, int height, uint32_t seed);
 engine::TexturePtr RoundedTopStrip(int width, int height, int radius);
 // A faint plate that marks the board area.
 engine::TexturePtr BoardPlate();
+// The board's backgrounds, by index (the background picker's choices): felt, baize, linen, wood,
+// slate.
+constexpr int kBackgroundCount = 5;
+engine::TexturePtr Background(int index);
+// A white rounded rectangle for nine-sliced panels and buttons (radius in pixels).
+engine::TexturePtr RoundedRect(int size, int radius);
 
 }  // namespace board_art

@@ -17,7 +17,9 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitive.h"
 #include "platform/render/sorting_layers.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/image.h"
@@ -71,6 +73,13 @@ Ref<GameObject> UiNode(const std::string& name, engine::Transform* parent, Vecto
   return go;
 }
 
+engine::SpritePtr RoundedSprite() {
+  static engine::TexturePtr tex = board_art::RoundedRect(96, 32);
+  auto sprite = engine::Sprite::FromTexture(tex);
+  sprite->borderL = sprite->borderR = sprite->borderT = sprite->borderB = 34;
+  return sprite;
+}
+
 engine::SpritePtr LoadIcon(const std::string& name) {
   const std::string path = engine::Application::assetsPath + "/icons/" + name + ".png";
   std::string error;
@@ -91,6 +100,81 @@ Ref<GameObject> IconButton(const std::string& name, engine::Transform* canvas, V
   auto button = go->AddComponent<engine::Button>();
   button->targetGraphic = image;
   return go;
+}
+
+engine::Ref<engine::Text> Label(const std::string& name, engine::Transform* parent,
+                                Vector2 anchor, Vector2 position, Vector2 size,
+                                const std::string& text, float fontSize, bool bold) {
+  auto go = UiNode(name, parent, anchor, anchor, {0.5f, 0.5f}, position, size);
+  auto label = go->AddComponent<engine::Text>();
+  label->text = text;
+  label->fontSize = fontSize;
+  label->bold = bold;
+  label->color = Vector4(0.96f, 0.94f, 0.9f, 1);
+  label->alignment = engine::Text::Alignment::MiddleCenter;
+  return label;
+}
+
+// The coin balance, the home button and the victory's displays.
+void BuildGameDisplays(engine::Transform* canvas, GameManager& gm) {
+  auto gmRef = engine::RefTo(&gm);
+  auto home = IconButton("HomeButton", canvas, {0, 1}, {110, -110});
+  home->GetComponent<engine::Image>()->sprite = LoadIcon("home");
+  home->GetComponent<engine::Button>()->onClick.push_back([gmRef] {
+    if (gmRef) gmRef->BackToHome();
+  });
+
+  auto coins = UiNode("CoinBalance", canvas, {1, 1}, {1, 1}, {1, 0.5f}, {-40, -110}, {300, 110});
+  auto coinsBack = coins->AddComponent<engine::Image>();
+  coinsBack->sprite = RoundedSprite();
+  coinsBack->type = engine::Image::Type::Sliced;
+  coinsBack->color = Vector4(0.12f, 0.1f, 0.09f, 0.8f);
+  auto coinIcon = UiNode("CoinIcon", coins->transform(), {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f},
+                         {60, 0}, {84, 84});
+  coinIcon->AddComponent<engine::Image>()->sprite = LoadIcon("coin");
+  gm.coinText = Label("CoinText", coins->transform(), {0.5f, 0.5f}, {40, 0}, {190, 90}, "0", 54,
+                      true);
+  gm.coinDestination = engine::RefTo(coinIcon->transform());
+
+  // The victory: a decoration that shrinks away, the puzzle-complete display, the coins won.
+  auto victory = UiNode("VictoryObject", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                        {0, 380}, {420, 420});
+  victory->AddComponent<engine::Image>()->sprite = LoadIcon("victory");
+  victory->SetActive(false);
+  gm.victoryObject = victory;
+  auto complete = UiNode("PuzzleComplete", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                         {0, 90}, {900, 150});
+  auto completeBack = complete->AddComponent<engine::Image>();
+  completeBack->sprite = RoundedSprite();
+  completeBack->type = engine::Image::Type::Sliced;
+  completeBack->color = Vector4(0.12f, 0.1f, 0.09f, 0.85f);
+  Label("PuzzleCompleteText", complete->transform(), {0.5f, 0.5f}, {0, 0}, {860, 130},
+        "Puzzle complete!", 84, true);
+  complete->SetActive(false);
+  gm.puzzleComplete = complete;
+  auto coinWin = UiNode("CoinWinImage", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                        {-90, -60}, {120, 120});
+  auto coinWinImage = coinWin->AddComponent<engine::Image>();
+  coinWinImage->sprite = LoadIcon("coin");
+  coinWinImage->color = Vector4(1, 1, 1, 0);
+  coinWin->SetActive(false);
+  gm.coinWinImage = coinWinImage;
+  gm.coinTextWin = Label("CoinTextWin", canvas, {0.5f, 0.5f}, {60, -60}, {200, 120}, "+0", 80, true);
+  gm.coinTextWin->richText = true;
+  gm.coinTextWin->color = Vector4(1, 1, 1, 0);
+  gm.coinTextWin->gameObject()->SetActive(false);
+
+  // Where the list of next puzzles appears after a win.
+  auto next = UiNode("NewGameScrollView", canvas, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 760},
+                     {1000, 300});
+  auto nextBack = next->AddComponent<engine::Image>();
+  nextBack->sprite = RoundedSprite();
+  nextBack->type = engine::Image::Type::Sliced;
+  nextBack->color = Vector4(0.12f, 0.1f, 0.09f, 0.85f);
+  Label("NewGameTitle", next->transform(), {0.5f, 1}, {0, -60}, {900, 90}, "Next puzzle", 56,
+        true);
+  next->SetActive(false);
+  gm.newGameScrollView = next;
 }
 
 struct Tray {
@@ -153,10 +237,19 @@ void BuildGameplay() {
   auto cam = camGo->AddComponent<engine::Camera>();
   cam->orthographicSize = 5.0f;
   cam->backgroundColor = Vector4(0.2f, 0.16f, 0.13f, 1);
-  auto felt =
-      Quad("Background", camGo->transform(), Unlit(board_art::Felt(512, 1024, 7)), "Background", 0);
-  felt->transform()->SetLocalPosition({0, 0, 20});
-  felt->transform()->SetLocalScale({14, 28, 1});
+  // The board's background follows the camera so it never runs out; 14 x 28 world units cover
+  // the widest zoom on any screen.
+  auto backgroundGo = GameObject::Create("Background");
+  backgroundGo->transform()->SetParent(camGo->transform(), false);
+  backgroundGo->transform()->SetLocalPosition({0, 0, 20});
+  auto background = backgroundGo->AddComponent<engine::SpriteRenderer>();
+  background->SetSortingLayerName("Background");
+  std::vector<engine::SpritePtr> backgrounds;
+  for (int i = 0; i < board_art::kBackgroundCount; ++i) {
+    auto tex = board_art::Background(i);
+    backgrounds.push_back(engine::Sprite::FromTexture(tex, tex->width / 14.0f));
+  }
+  background->sprite = backgrounds[0];
 
   auto managerGo = GameObject::Create("GameManager");
   auto gm = managerGo->AddComponent<GameManager>();
@@ -176,6 +269,15 @@ void BuildGameplay() {
       Quad("BoardPlate", lineBoard->transform(), Unlit(board_art::BoardPlate()), "BoardMap", -1);
   plate->transform()->SetLocalScale({1.02f, 1.02f, 1});
   plate->transform()->SetLocalPosition({0, 0, 0.5f});
+  // The whole picture, faded in over the board by the preview and the victory; its sprite is
+  // 12.8 units wide (1280 pixels at 100 a unit), scaled to the board map's unit square.
+  auto previewGo = GameObject::Create("PreviewImage");
+  previewGo->transform()->SetParent(lineBoard->transform(), false);
+  previewGo->transform()->SetLocalScale({1 / 12.8f, 1 / 12.8f, 1});
+  previewGo->transform()->SetLocalPosition({0, 0, -0.5f});
+  auto preview = previewGo->AddComponent<engine::SpriteRenderer>();
+  preview->SetSortingLayerName("Preview");
+  preview->color = Vector4(1, 1, 1, 0);
 
   auto mainGo = GameObject::Create("PuzzleMain");
   auto puzzleMain = mainGo->AddComponent<PuzzleMain>();
@@ -246,6 +348,12 @@ void BuildGameplay() {
     };
   }
 
+  BuildGameDisplays(canvasGo->transform(), *gm);
+  gm->previewImage = preview;
+  gm->backgroundImage = background;
+  gm->backgroundArray = backgrounds;
+  gm->puzzleScroll = engine::RefTo(tray.strip)->gameObject();
+
   gm->puzzleManager = generator;
   gm->playerController = player;
   gm->cameraControl = cameraControl;
@@ -278,6 +386,8 @@ void HandOffDefaultBoard(int rows, bool rotate) {
   pass->slotNumber = -1;
 }
 
+void BuildMainMenu();
+
 void CreateAppManagers() {
   CreateMusicManagerObject(engine::Engine::Current().persistentScene());
   auto fire = GameObject::Create("FireBaseManager", engine::Engine::Current().persistentScene());
@@ -285,6 +395,7 @@ void CreateAppManagers() {
 }
 
 void RegisterScenes() {
-  engine::SortingLayers::SetDrawOrder({"Background", "BoardMap", "Default", "Pieces", "UI"});
+  engine::SortingLayers::SetDrawOrder({"Background", "BoardMap", "Default", "Preview", "UI"});
   engine::SceneManager::RegisterScene("Gameplay", BuildGameplay);
+  engine::SceneManager::RegisterScene("MainMenu", BuildMainMenu);
 }

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/debug.h"
 #include "platform/core/random.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
+#include "platform/services/remote_config_client.h"
+#include "services/fire_base_manager.h"
 #include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
 
@@ -30,6 +33,12 @@ void GameSceneTest::SetUp() {
 
 void GameSceneTest::TearDown() {
   engine_.reset();
+  // The music manager switched the debug log off; the tuning values are process-wide: the next
+  // test starts from the defaults.
+  engine::Debug::SetLogEnabled(true);
+  engine::Application::targetFrameRate = -1;
+  engine::RemoteConfigClient::DefaultInstance().Reset();
+  FireBaseManager::SetRemoteConfigUrl("");
   std::error_code ec;
   if (!std::getenv("PUZZLE_KEEP_TEST_DATA")) std::filesystem::remove_all(dataDir_, ec);
 }

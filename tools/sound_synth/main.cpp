@@ -30,11 +30,11 @@ bool Write(const engine::AudioClip& clip, const std::string& dir) {
   const double rms = std::sqrt(sum / static_cast<double>(clip.pcm().size()));
   // Sounds shorter than one 400 ms block have no integrated loudness.
   const double integrated = engine::LoudnessMeter::Integrated(clip);
-  const std::string whole = integrated == engine::LoudnessMeter::kSilence
-                                ? "      -"
-                                : std::to_string(integrated).substr(0, 7);
+  char whole[16] = "      -";
+  if (integrated != engine::LoudnessMeter::kSilence)
+    std::snprintf(whole, sizeof whole, "%7.2f", integrated);
   std::printf("%-14s %6.2f s  peak %6.1f dBFS  rms %6.1f dBFS  %s LUFS  max %7.2f LUFS  %s\n",
-              clip.name().c_str(), clip.length(), Db(peak), Db(rms), whole.c_str(),
+              clip.name().c_str(), clip.length(), Db(peak), Db(rms), whole,
               engine::LoudnessMeter::MaxMomentary(clip), path.c_str());
   return true;
 }

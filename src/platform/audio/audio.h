@@ -32,7 +32,7 @@ class Audio {
   // True when the device is open. Only the first call after start (or after Close) tries.
   static bool Open();
   // Stops every sound, frees the device copies of clips and closes the device; the next Open
-  // tries again.
+  // tries again. Sources keep their state, as without a device: what they start next is heard.
   static void Close();
   static bool isAvailable();
   // Why the device could not be opened, or "".

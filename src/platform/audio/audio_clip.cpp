@@ -40,21 +40,21 @@ bool Fail(std::string* error, const std::string& why) {
 bool DecodeWav(const std::string& bytes, std::vector<int16_t>& pcm, int& channels, int& frequency,
                std::string* error) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
+  if (!SDL_LoadWAV_RW(rw, 1, &wav, &buffer, &length))
     return Fail(error, std::string("not a readable WAV: ") + SDL_GetError());
-  channels = spec.channels;
-  frequency = spec.freq;
+  channels = wav.channels;
+  frequency = wav.freq;
   if (!ValidShape(channels, frequency)) {
     SDL_FreeWAV(buffer);
     return Fail(error, "unsupported WAV shape: " + std::to_string(channels) + " channels at " +
                            std::to_string(frequency) + " Hz");
   }
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
-                        spec.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels,
+                        wav.freq) < 0) {
     SDL_FreeWAV(buffer);
     return Fail(error, std::string("cannot convert WAV: ") + SDL_GetError());
   }

@@ -98,6 +98,8 @@ inline detail::SimpleWait<WaitKind::GameSeconds> WaitForSeconds(double s) { retu
 // Same in real (unscaled) time.
 inline detail::SimpleWait<WaitKind::RealSeconds> WaitForSecondsRealtime(double s) { return {s}; }
 
+// Careful: give it a name (`WaitUntil w{...}; co_await w;`) when the condition captures objects
+// with destructors; GCC 12 can destroy such a temporary twice inside a co_await expression.
 struct WaitUntil {
   std::function<bool()> condition;
   bool await_ready() const { return condition && condition(); }

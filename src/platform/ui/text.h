@@ -31,6 +31,8 @@ class Text : public Cloneable<Text, Graphic> {
   float fontSize = 36.0f;
   Alignment alignment = Alignment::UpperLeft;
   bool bold = false;  // Inter SemiBold instead of Regular
+  // A rich label; the game's fades turn it white.
+  bool richText = false;
 
   // Screen pixels per canvas unit at this text.
   float pixelsPerUnit() const;

@@ -1,0 +1,192 @@
+#include "data/data_manager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "board/puzzle_generator.h"
+#include "data/save_file_format.h"
+#include "game/game_manager.h"
+#include "platform/core/debug.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/storage/file_system.h"
+
+engine::Ref<DataManager> DataManager::instance;
+
+void DataManager::Awake() {
+  if (instance.alive() && instance.get() != this) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  engine::DontDestroyOnLoad(gameObject());
+  instance = engine::RefTo(this);
+}
+
+bool DataManager::IsDuplicate() const { return instance.get() != this; }
+
+void DataManager::OnEnable() { BuildLists(); }
+
+void DataManager::Start() {
+  if (IsDuplicate()) return;
+  SAVE_PATH = PathNow();
+  LoadGame();
+}
+
+void DataManager::OnDestroy() {
+  if (instance.get() == this) instance.reset();
+}
+
+std::string DataManager::PathNow() const {
+  return engine::Application::persistentDataPath + "/" + SAVE_FILE_NAME;
+}
+
+void DataManager::LoadGame() {
+  loaded_ = true;
+  writesHeld_ = false;
+  inCompletedLink.clear();
+  completedLink.clear();
+  imageLinkKeys.clear();
+  saveFile.saveSlotList.clear();
+  if (SAVE_PATH.empty()) SAVE_PATH = PathNow();
+
+  std::string text;
+  if (!ReadText(text)) {
+    BuildLists();
+    return;
+  }
+  SaveFileFormat::ReadResult read = SaveFileFormat::Read(text);
+  saveFile = std::move(read.file);
+  bool rewrite = false;
+  if (!read.intact) {
+    const std::string outcome = std::to_string(saveFile.saveSlotList.size()) + " slots kept, " +
+                                std::to_string(read.refusedSlots) + " refused";
+    rewrite = KeepAside(read.problem, outcome) && !saveFile.saveSlotList.empty();
+  }
+  const size_t before = saveFile.saveSlotList.size();
+  CheckInvalidLink();
+  const bool written = saveFile.saveSlotList.size() != before;
+  // Positions only move when slots are dropped; a file that disagrees was edited elsewhere.
+  if (AlignSlotIndices()) rewrite = true;
+  if (rewrite && !written) WriteFile();
+  BuildLists();
+}
+
+bool DataManager::ReadText(std::string& text) {
+  if (!engine::FileSystem::Exists(SAVE_PATH)) return false;  // first start
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(SAVE_PATH, ec);
+  if (!ec && bytes > SaveFileFormat::kMaxFileBytes) {
+    KeepAside("larger than " + std::to_string(SaveFileFormat::kMaxFileBytes >> 20) + " MB",
+              "no slots kept");
+    return false;
+  }
+  std::string error;
+  if (!engine::FileSystem::ReadFile(SAVE_PATH, text, &error)) {
+    // Kept aside so that the first save does not replace what could not be read.
+    KeepAside(error, "no slots kept");
+    return false;
+  }
+  return true;
+}
+
+bool DataManager::KeepAside(const std::string& why, const std::string& outcome) {
+  std::string error;
+  const std::string aside = engine::FileSystem::MoveAside(SAVE_PATH, &error);
+  if (aside.empty()) {
+    writesHeld_ = true;
+    engine::Debug::LogError("[data.save-file-broken] " + SAVE_PATH + ": " + why + "; " + outcome +
+                            "; it cannot be moved aside (" + error +
+                            "), so saves stay in memory until the next start");
+    return false;
+  }
+  engine::Debug::LogWarning("[data.save-file-broken] " + SAVE_PATH + ": " + why + "; " + outcome +
+                            "; the file is kept as " + aside);
+  return true;
+}
+
+void DataManager::SaveGame(SaveSlot _saveSlot, int _slotIndex) {
+  // A save before the first frame must not replace slots that have not been read yet.
+  if (!loaded_) LoadGame();
+  std::string why;
+  if (!SaveFileFormat::IsUsable(_saveSlot, &why)) {
+    engine::Debug::LogError("[data.slot-refused] " + why + "; the board is not saved");
+    return;
+  }
+  const int n = static_cast<int>(saveFile.saveSlotList.size());
+  if (_slotIndex != -1 && (_slotIndex < 0 || _slotIndex >= n)) {
+    engine::Debug::LogWarning("[data.slot-missing] slot " + std::to_string(_slotIndex) +
+                              " is not in the save file (" + std::to_string(n) +
+                              " slots); saved as a new slot");
+    _slotIndex = -1;
+  }
+  if (_slotIndex == -1) {
+    _saveSlot.slotIndex = n;
+    saveFile.saveSlotList.push_back(std::move(_saveSlot));
+    if (auto gm = GameManager::Instance(); gm && gm->puzzleManager)
+      gm->puzzleManager->SetSaveSlotIndex(n);
+  } else {
+    saveFile.saveSlotList[_slotIndex] = std::move(_saveSlot);
+  }
+  // On a failed write the slots in memory still hold the save: the menus show it and the next
+  // save writes it.
+  WriteFile();
+  CheckInvalidLink();
+  BuildLists();
+}
+
+void DataManager::CheckInvalidLink() {
+  const std::string prefix = RETIRED_HOST_PREFIX;
+  const size_t removed = std::erase_if(saveFile.saveSlotList, [&](const SaveSlot& s) {
+    return s.imageLink.compare(0, prefix.size(), prefix) == 0;
+  });
+  if (removed == 0) return;
+  engine::Debug::LogWarning("[data.retired-links] " + std::to_string(removed) +
+                            " slots of the retired host " + prefix + " removed");
+  AlignSlotIndices();
+  WriteFile();
+  BuildLists();
+}
+
+bool DataManager::AlignSlotIndices() {
+  bool changed = false;
+  for (size_t i = 0; i < saveFile.saveSlotList.size(); ++i) {
+    SaveSlot& s = saveFile.saveSlotList[i];
+    if (s.slotIndex != static_cast<int>(i)) {
+      s.slotIndex = static_cast<int>(i);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool DataManager::WriteFile() {
+  if (writesHeld_) return false;
+  std::string error;
+  const std::string folder = std::filesystem::path(SAVE_PATH).parent_path().string();
+  if (engine::FileSystem::EnsureDirectory(folder, &error) &&
+      engine::FileSystem::WriteFileAtomic(SAVE_PATH, SaveFileFormat::Write(saveFile), &error)) {
+    writeFailing_ = false;
+    return true;
+  }
+  if (!writeFailing_)
+    engine::Debug::LogError("[data.save-failed] " + error +
+                            "; the file keeps its last contents and the game keeps the save");
+  writeFailing_ = true;
+  return false;
+}
+
+void DataManager::BuildLists() {
+  inCompletedLink.clear();
+  completedLink.clear();
+  imageLinkKeys.clear();
+  for (const SaveSlot& s : saveFile.saveSlotList) {
+    (s.percentFinish == 100 ? completedLink : inCompletedLink).push_back(s);
+    imageLinkKeys.push_back(s.imageLink);
+  }
+}
+
+engine::Ref<DataManager> CreateDataManagerObject(engine::Scene* scene) {
+  auto go = engine::GameObject::Create("DataManager", scene);
+  return go->AddComponent<DataManager>();
+}

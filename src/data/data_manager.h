@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/save_file.h"
+#include "data/save_settings.h"
+#include "platform/core/component.h"
+
+namespace engine {
+class Scene;
+}
+
+// The owner of the save file "SaveFile.json" in Application::persistentDataPath, and of the lists
+// the menus read. The first manager created survives scene loads; a later one removes its object
+// at creation and does nothing.
+//
+// The file is read on the manager's first frame (until then every list is empty) and rewritten
+// whole, atomically, on every change. What a caller may rely on:
+// - slot k of `saveFile.saveSlotList` has slotIndex k, and entry k of `imageLinkKeys` is its link;
+//   the two split lists hold copies of every slot once, in file order;
+// - a file that cannot be read, or holds slots the game cannot use, is moved aside (kept under a
+//   dated name) and reported once; its usable slots are kept and written back. If it cannot be
+//   moved, saves stay in memory for this run rather than overwrite it;
+// - a failed write keeps the file as it was and the save in memory (a later save writes both),
+//   and is reported once until a write succeeds again.
+class DataManager : public engine::Component {
+ public:
+  static constexpr const char* SAVE_FILE_NAME = "SaveFile.json";
+  static constexpr const char* RETIRED_HOST_PREFIX = SaveSettings::RETIRED_PICTURE_HOST_PREFIX;
+
+  static engine::Ref<DataManager> Instance() { return instance; }
+
+  std::string SAVE_PATH;  // formed on the first frame
+  SaveFile saveFile;
+  std::vector<SaveSlot> inCompletedLink;  // percentFinish below 100
+  std::vector<SaveSlot> completedLink;    // percentFinish 100
+  std::vector<std::string> imageLinkKeys;
+
+  void Awake() override;
+  // The split lists are rebuilt from the slots in memory (empty at creation).
+  void OnEnable() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // (Re)reads the file and rebuilds the slots and the lists.
+  void LoadGame();
+  // Stores one slot and rewrites the file. -1 appends a new slot at the end and gives the live
+  // board its position; a position outside the list does the same (with a console line) so that
+  // the progress is not lost. A slot the reader would refuse is not stored.
+  void SaveGame(SaveSlot _saveSlot, int _slotIndex);
+  // Drops the slots whose link starts with RETIRED_HOST_PREFIX; if any, renumbers the rest and
+  // writes the file.
+  void CheckInvalidLink();
+
+ private:
+  static engine::Ref<DataManager> instance;
+
+  bool IsDuplicate() const;
+  std::string PathNow() const;
+  // The file's text; false when there is none to use (absent, or moved aside).
+  bool ReadText(std::string& text);
+  // Moves the file aside; false (and saves held in memory) when it cannot be moved.
+  bool KeepAside(const std::string& why, const std::string& outcome);
+  bool WriteFile();
+  bool AlignSlotIndices();
+  void BuildLists();
+
+  bool loaded_ = false;
+  bool writesHeld_ = false;
+  bool writeFailing_ = false;
+};
+
+// The manager's object as the app creates it at start-up, in `scene` (or the active one).
+engine::Ref<DataManager> CreateDataManagerObject(engine::Scene* scene = nullptr);
