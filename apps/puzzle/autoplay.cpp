@@ -75,7 +75,9 @@ void Autoplay::Decide() {
     allSettled &= !pc->enabled();
   }
   if (allHome) {
-    if (allSettled && ++idleFrames_ > 5) {
+    // Done once the pieces have landed and the victory has played out.
+    const bool celebrating = gm && gm->isVictoryRunning;
+    if (allSettled && !celebrating && ++idleFrames_ > 5) {
       finished_ = true;
       succeeded_ = true;
     }

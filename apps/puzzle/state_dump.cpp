@@ -1,7 +1,12 @@
 #include "puzzle/state_dump.h"
 
 #include "board/puzzle_generator.h"
+#include "board/game_config.h"
+#include "controls/camera_control.h"
 #include "controls/player_controller.h"
+#include "platform/storage/player_prefs.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "game/game_manager.h"
 #include "game/music_manager.h"
 #include "pieces/puzzle_controller.h"
@@ -160,6 +165,32 @@ json BuildStateDump() {
   if (gm) score = {{"currentScore", gm->currentScore}, {"totalScore", gm->totalScore}};
   d["controller"] = controller;
   d["score"] = score;
+  json game = {{"isVictoryRunning", false}, {"isShowingPreview", false}, {"isSettingOpen", false},
+               {"isBackgroundScrollOn", false},
+               {"coins", engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0)},
+               {"coinTextWin", ""}, {"notification", nullptr}, {"victoryObjectScale", 0.0}};
+  json cameraState = d["camera"];
+  cameraState["isLockMoveScreen"] = false;
+  cameraState["isDragScreen"] = false;
+  if (gm) {
+    game["isVictoryRunning"] = gm->isVictoryRunning;
+    game["isShowingPreview"] = gm->isShowingPreview;
+    game["isSettingOpen"] = gm->isSettingOpen;
+    game["isBackgroundScrollOn"] = gm->isBackgroundScrollOn;
+    if (gm->coinTextWin) game["coinTextWin"] = gm->coinTextWin->text;
+    if (gm->textNotification && gm->popUpNotification)
+      game["notification"] = {{"text", gm->textNotification->text},
+                              {"textAlpha", gm->textNotification->color.a},
+                              {"imageAlpha", gm->popUpNotification->color.a},
+                              {"active", gm->popUpNotification->gameObject()->activeInHierarchy()}};
+    if (gm->victoryObject) game["victoryObjectScale"] = gm->victoryObject->transform()->localScale().x;
+    if (gm->cameraControl) {
+      cameraState["isLockMoveScreen"] = gm->cameraControl->isLockMoveScreen;
+      cameraState["isDragScreen"] = gm->cameraControl->isDragScreen;
+    }
+  }
+  d["game"] = game;
+  d["camera"] = cameraState;
   d["audio"] = AudioStateJson();
   d["remoteConfig"] = RemoteConfigStateJson();
   return d;

@@ -8,6 +8,7 @@
 #include "board/pass_information.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
+#include "data/data_manager.h"
 #include "game/game_manager.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/debug.h"
@@ -41,13 +42,31 @@ void PuzzleGenerator::Generate() {
       size.y = static_cast<float>(pass->GetPiecesRow());
       isRotatingMode = pass->isRotatingGameMode;
     } else {
-      // Saved slots are read by the save-file owner; without one the board starts fresh.
-      engine::Debug::LogWarning("[board.slot-unavailable] no save data to resume slot " +
-                                std::to_string(pass->slotNumber) + "; starting a new board");
       isIncompletedMode = pass->isIncompletedMode;
-      size.x = static_cast<float>(pass->GetPiecesRow());
-      size.y = static_cast<float>(pass->GetPiecesRow());
-      isRotatingMode = pass->isRotatingGameMode;
+      auto dm = DataManager::Instance();
+      const int slots = dm ? static_cast<int>(dm->saveFile.saveSlotList.size()) : 0;
+      if (pass->slotNumber < 0 || pass->slotNumber >= slots) {
+        // The menu read a list this file no longer has (or none): a new board, a new slot.
+        engine::Debug::LogWarning("[board.slot-missing] slot " + std::to_string(pass->slotNumber) +
+                                  " is not among the " + std::to_string(slots) +
+                                  " saved slots; starting a new board");
+        size.x = static_cast<float>(pass->GetPiecesRow());
+        size.y = static_cast<float>(pass->GetPiecesRow());
+        isRotatingMode = pass->isRotatingGameMode;
+      } else {
+        const SaveSlot& slot = dm->saveFile.saveSlotList[pass->slotNumber];
+        handOffSaysNewGame_ = pass->isNewGame;
+        if (pass->isNewGame) {
+          size.x = static_cast<float>(pass->GetPiecesRow());
+          size.y = static_cast<float>(pass->GetPiecesRow());
+          isRotatingMode = pass->isRotatingGameMode;
+        } else {
+          size = Vector2(static_cast<float>(slot.rowNumber), static_cast<float>(slot.rowNumber));
+          isRotatingMode = slot.isRotating;
+        }
+        slotIndex = slot.slotIndex;
+        isLoad = true;
+      }
     }
     contentLink = pass->contentLink;
   }
@@ -261,6 +280,7 @@ void PuzzleGenerator::SetPieces() {
     width = pieces[0]->transform()->localPosition().x - pieces[1]->transform()->localPosition().x;
   SizeTrayContent();
   RandomListPuzzle();
+  if (ResumingSlot()) LoadFile(slotIndex);
 }
 
 void PuzzleGenerator::SizeTrayContent() { SizeTrayContent(GetContentWidth()); }

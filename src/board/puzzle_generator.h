@@ -10,6 +10,8 @@
 #include "platform/render/texture.h"
 
 class PuzzleController;
+struct PuzzleData;
+struct SaveSlot;
 
 namespace engine {
 class Image;
@@ -113,4 +115,20 @@ class PuzzleGenerator : public engine::Component {
   void SizeTrayContent(float w);
   void ShowButton(const engine::Ref<engine::Image>& image, const engine::SpritePtr& sprite);
   bool handOffSaysNewGame_ = false;
+
+  // ---- Board save and restore (puzzle_generator_save.cpp) ----
+ public:
+  // Started by LoadFile: after the next physics step, restored loose pieces join the neighbours
+  // they lie against (merged groups are not stored, only piece positions).
+  engine::Routine GroupLoadedPuzzle();
+  void SetSaveSlotIndex(int index) { slotIndex = index; }
+  // Copies of the data manager's in-progress slots if isIncompletedMode, else of its completed
+  // ones; none without a data manager.
+  std::vector<SaveSlot> GetSaveSlot() const;
+  // Pieces home in per cent, halves to the even neighbour; 100 only when every piece is home.
+  static int PercentFinish(int placed, int total);
+
+ private:
+  void RestorePiece(PuzzleController& pc, const PuzzleData& saved, engine::Transform* boardNode);
+  // ---- end of board save and restore ----
 };

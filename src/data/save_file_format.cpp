@@ -56,21 +56,36 @@ Field PieceField(std::string_view k) {
 
 const char* FieldName(Field f) {
   switch (f) {
-    case Field::SaveSlotList: return "saveSlotList";
-    case Field::RowNumber: return "rowNumber";
-    case Field::SlotIndex: return "slotIndex";
-    case Field::TotalCornerNotInPos: return "totalCornerNotInPos";
-    case Field::TotalCorner: return "totalCorner";
-    case Field::ImageLink: return "imageLink";
-    case Field::PercentFinish: return "percentFinish";
-    case Field::IsRotating: return "isRotating";
-    case Field::PuzzleDataList: return "puzzleDataList";
-    case Field::IsInRightSpot: return "isInRightSpot";
-    case Field::IsInScroll: return "isInScroll";
-    case Field::CurrentPosX: return "currentPosX";
-    case Field::CurrentPosY: return "currentPosY";
-    case Field::RotateAngle: return "rotateAngle";
-    case Field::Unknown: break;
+    case Field::SaveSlotList:
+      return "saveSlotList";
+    case Field::RowNumber:
+      return "rowNumber";
+    case Field::SlotIndex:
+      return "slotIndex";
+    case Field::TotalCornerNotInPos:
+      return "totalCornerNotInPos";
+    case Field::TotalCorner:
+      return "totalCorner";
+    case Field::ImageLink:
+      return "imageLink";
+    case Field::PercentFinish:
+      return "percentFinish";
+    case Field::IsRotating:
+      return "isRotating";
+    case Field::PuzzleDataList:
+      return "puzzleDataList";
+    case Field::IsInRightSpot:
+      return "isInRightSpot";
+    case Field::IsInScroll:
+      return "isInScroll";
+    case Field::CurrentPosX:
+      return "currentPosX";
+    case Field::CurrentPosY:
+      return "currentPosY";
+    case Field::RotateAngle:
+      return "rotateAngle";
+    case Field::Unknown:
+      break;
   }
   return "?";
 }
@@ -344,12 +359,24 @@ class Reader {
 
   void SetSlotField(const Scalar& v) {
     switch (field_) {
-      case Field::RowNumber: ReadInt(v, slot_.rowNumber); return;
-      case Field::SlotIndex: ReadInt(v, slot_.slotIndex); return;
-      case Field::TotalCornerNotInPos: ReadInt(v, slot_.totalCornerNotInPos); return;
-      case Field::TotalCorner: ReadInt(v, slot_.totalCorner); return;
-      case Field::PercentFinish: ReadInt(v, slot_.percentFinish); return;
-      case Field::IsRotating: ReadBool(v, slot_.isRotating); return;
+      case Field::RowNumber:
+        ReadInt(v, slot_.rowNumber);
+        return;
+      case Field::SlotIndex:
+        ReadInt(v, slot_.slotIndex);
+        return;
+      case Field::TotalCornerNotInPos:
+        ReadInt(v, slot_.totalCornerNotInPos);
+        return;
+      case Field::TotalCorner:
+        ReadInt(v, slot_.totalCorner);
+        return;
+      case Field::PercentFinish:
+        ReadInt(v, slot_.percentFinish);
+        return;
+      case Field::IsRotating:
+        ReadBool(v, slot_.isRotating);
+        return;
       case Field::ImageLink:
         if (v.kind != Scalar::Kind::String)
           WrongType(field_);
@@ -359,19 +386,33 @@ class Reader {
         else
           slot_.imageLink = *v.s;
         return;
-      case Field::PuzzleDataList: WrongType(field_); return;
-      default: return;
+      case Field::PuzzleDataList:
+        WrongType(field_);
+        return;
+      default:
+        return;
     }
   }
 
   void SetPieceField(const Scalar& v) {
     switch (field_) {
-      case Field::IsInRightSpot: ReadBool(v, piece_.isInRightSpot); return;
-      case Field::IsInScroll: ReadBool(v, piece_.isInScroll); return;
-      case Field::CurrentPosX: ReadFloat(v, piece_.currentPosX); return;
-      case Field::CurrentPosY: ReadFloat(v, piece_.currentPosY); return;
-      case Field::RotateAngle: ReadFloat(v, piece_.rotateAngle); return;
-      default: return;
+      case Field::IsInRightSpot:
+        ReadBool(v, piece_.isInRightSpot);
+        return;
+      case Field::IsInScroll:
+        ReadBool(v, piece_.isInScroll);
+        return;
+      case Field::CurrentPosX:
+        ReadFloat(v, piece_.currentPosX);
+        return;
+      case Field::CurrentPosY:
+        ReadFloat(v, piece_.currentPosY);
+        return;
+      case Field::RotateAngle:
+        ReadFloat(v, piece_.rotateAngle);
+        return;
+      default:
+        return;
     }
   }
 

@@ -34,7 +34,7 @@ engine::Routine FadeGraphicIn(engine::Ref<engine::Graphic> target, float limit, 
   if (!target) co_return;
   target->gameObject()->SetActive(true);
   while (target && target->color.a < limit) {
-    target->color = Stepped(target->color, kAlphaStep, white); if (target->color.a > limit) target->color.a = limit;
+    target->color = Stepped(target->color, kAlphaStep, white);
     co_await engine::NextFrame();
   }
 }
