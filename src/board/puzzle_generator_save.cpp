@@ -144,7 +144,7 @@ void PuzzleGenerator::RestorePiece(PuzzleController& pc, const PuzzleData& saved
 
 engine::Routine PuzzleGenerator::GroupLoadedPuzzle() {
   // The 2D queries see the restored positions only after a physics step.
-  co_await engine::NextFrame();
+  co_await engine::WaitForFixedUpdate();
   for (const auto& go : defaultPieces) {
     auto pc = go->GetComponent<PuzzleController>();
     if (pc && !pc->isInScroll && !pc->isInRightPos) pc->ShootRayBoxCast();
