@@ -165,7 +165,7 @@ bool DataManager::WriteFile() {
   std::string error;
   const std::string folder = std::filesystem::path(SAVE_PATH).parent_path().string();
   if (engine::FileSystem::EnsureDirectory(folder, &error) &&
-      engine::FileSystem::WriteFileAtomic(SAVE_PATH, SaveFileFormat::Write(saveFile), &error)) {
+      engine::FileSystem::WriteFileAtomic(SAVE_PATH, FileText(), &error)) {
     writeFailing_ = false;
     return true;
   }
@@ -174,6 +174,22 @@ bool DataManager::WriteFile() {
                             "; the file keeps its last contents and the game keeps the save");
   writeFailing_ = true;
   return false;
+}
+
+std::string DataManager::FileText() {
+  // A save changes one slot: the text of the others is kept while they stay equal.
+  const auto& slots = saveFile.saveSlotList;
+  written_.resize(slots.size());
+  std::vector<const std::string*> texts;
+  texts.reserve(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!(written_[i].slot == slots[i]) || written_[i].text.empty()) {
+      written_[i].slot = slots[i];
+      written_[i].text = SaveFileFormat::WriteSlot(slots[i]);
+    }
+    texts.push_back(&written_[i].text);
+  }
+  return SaveFileFormat::Join(texts);
 }
 
 void DataManager::BuildLists() {

@@ -63,9 +63,15 @@ class DataManager : public engine::Component {
   // Moves the file aside; false (and saves held in memory) when it cannot be moved.
   bool KeepAside(const std::string& why, const std::string& outcome);
   bool WriteFile();
+  std::string FileText();
   bool AlignSlotIndices();
   void BuildLists();
 
+  struct WrittenSlot {
+    SaveSlot slot;
+    std::string text;
+  };
+  std::vector<WrittenSlot> written_;  // by position: the text last made for each slot
   bool loaded_ = false;
   bool writesHeld_ = false;
   bool writeFailing_ = false;

@@ -469,34 +469,51 @@ SaveFileFormat::ReadResult SaveFileFormat::Read(std::string_view text) {
   return out;
 }
 
-std::string SaveFileFormat::Write(const SaveFile& file) {
-  OrderedJson slots = OrderedJson::array();
-  for (const SaveSlot& s : file.saveSlotList) {
-    OrderedJson pieces = OrderedJson::array();
-    for (const PuzzleData& p : s.puzzleDataList) {
-      OrderedJson piece = OrderedJson::object();
-      piece["isInRightSpot"] = p.isInRightSpot;
-      piece["isInScroll"] = p.isInScroll;
-      piece["currentPosX"] = ShortFloat(p.currentPosX);
-      piece["currentPosY"] = ShortFloat(p.currentPosY);
-      piece["rotateAngle"] = ShortFloat(p.rotateAngle);
-      pieces.push_back(std::move(piece));
-    }
-    OrderedJson slot = OrderedJson::object();
-    slot["rowNumber"] = s.rowNumber;
-    slot["slotIndex"] = s.slotIndex;
-    slot["totalCornerNotInPos"] = s.totalCornerNotInPos;
-    slot["totalCorner"] = s.totalCorner;
-    slot["imageLink"] = s.imageLink;
-    slot["percentFinish"] = s.percentFinish;
-    slot["isRotating"] = s.isRotating;
-    slot["puzzleDataList"] = std::move(pieces);
-    slots.push_back(std::move(slot));
+std::string SaveFileFormat::WriteSlot(const SaveSlot& s) {
+  OrderedJson pieces = OrderedJson::array();
+  for (const PuzzleData& p : s.puzzleDataList) {
+    OrderedJson piece = OrderedJson::object();
+    piece["isInRightSpot"] = p.isInRightSpot;
+    piece["isInScroll"] = p.isInScroll;
+    piece["currentPosX"] = ShortFloat(p.currentPosX);
+    piece["currentPosY"] = ShortFloat(p.currentPosY);
+    piece["rotateAngle"] = ShortFloat(p.rotateAngle);
+    pieces.push_back(std::move(piece));
   }
-  OrderedJson root = OrderedJson::object();
-  root["saveSlotList"] = std::move(slots);
+  OrderedJson slot = OrderedJson::object();
+  slot["rowNumber"] = s.rowNumber;
+  slot["slotIndex"] = s.slotIndex;
+  slot["totalCornerNotInPos"] = s.totalCornerNotInPos;
+  slot["totalCorner"] = s.totalCorner;
+  slot["imageLink"] = s.imageLink;
+  slot["percentFinish"] = s.percentFinish;
+  slot["isRotating"] = s.isRotating;
+  slot["puzzleDataList"] = std::move(pieces);
   // Invalid UTF-8 in a link becomes U+FFFD rather than an exception.
-  return root.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+  return slot.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+std::string SaveFileFormat::Join(const std::vector<const std::string*>& slotTexts) {
+  size_t bytes = 32;
+  for (const std::string* t : slotTexts) bytes += t->size() + 1;
+  std::string out;
+  out.reserve(bytes);
+  out += R"({"saveSlotList":[)";
+  for (size_t i = 0; i < slotTexts.size(); ++i) {
+    if (i) out += ',';
+    out += *slotTexts[i];
+  }
+  out += "]}";
+  return out;
+}
+
+std::string SaveFileFormat::Write(const SaveFile& file) {
+  std::vector<std::string> texts;
+  texts.reserve(file.saveSlotList.size());
+  for (const SaveSlot& s : file.saveSlotList) texts.push_back(WriteSlot(s));
+  std::vector<const std::string*> parts;
+  for (const std::string& t : texts) parts.push_back(&t);
+  return Join(parts);
 }
 
 bool SaveFileFormat::IsUsableLink(std::string_view link) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/save_file.h"
 
@@ -38,6 +39,10 @@ class SaveFileFormat {
 
   static ReadResult Read(std::string_view text);
   static std::string Write(const SaveFile& file);
+  // The same in parts, so that a writer can keep the text of slots that did not change:
+  // Write(file) is Join of WriteSlot of every slot.
+  static std::string WriteSlot(const SaveSlot& slot);
+  static std::string Join(const std::vector<const std::string*>& slotTexts);
 
   // Whether the reader would keep this slot; `why` (when given) gets the reason if not.
   static bool IsUsable(const SaveSlot& slot, std::string* why = nullptr);

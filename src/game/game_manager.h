@@ -94,6 +94,7 @@ class GameManager : public engine::Component {
 
   // Interface effects (game_manager_effects.cpp): fades of 0.1 alpha a frame, a shrink, the
   // notification pop-up and the coin flight. Each starter returns at once; the effect runs on.
+  // Careful: the routine-returning ones use this manager's members; start them on it only.
   engine::Ref<engine::Image> popUpNotification;
   engine::Ref<engine::Text> textNotification;
   engine::RoutineHandle notiCour;
