@@ -5,6 +5,7 @@
 #include "board/puzzle_main.h"
 #include "controls/camera_control.h"
 #include "controls/player_controller.h"
+#include "data/data_manager.h"
 #include "game/game_manager.h"
 #include "game/music_manager.h"
 #include "helpers/event_trigger.h"
@@ -19,13 +20,13 @@
 #include "platform/render/sorting_layers.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
-#include "platform/ui/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_mask_2d.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
+#include "platform/ui/text.h"
 #include "scenes/board_art.h"
 #include "scenes/piece_templates.h"
 #include "scenes/rect_collider_fit.h"
@@ -102,9 +103,9 @@ Ref<GameObject> IconButton(const std::string& name, engine::Transform* canvas, V
   return go;
 }
 
-engine::Ref<engine::Text> Label(const std::string& name, engine::Transform* parent,
-                                Vector2 anchor, Vector2 position, Vector2 size,
-                                const std::string& text, float fontSize, bool bold) {
+engine::Ref<engine::Text> Label(const std::string& name, engine::Transform* parent, Vector2 anchor,
+                                Vector2 position, Vector2 size, const std::string& text,
+                                float fontSize, bool bold) {
   auto go = UiNode(name, parent, anchor, anchor, {0.5f, 0.5f}, position, size);
   auto label = go->AddComponent<engine::Text>();
   label->text = text;
@@ -129,16 +130,16 @@ void BuildGameDisplays(engine::Transform* canvas, GameManager& gm) {
   coinsBack->sprite = RoundedSprite();
   coinsBack->type = engine::Image::Type::Sliced;
   coinsBack->color = Vector4(0.12f, 0.1f, 0.09f, 0.8f);
-  auto coinIcon = UiNode("CoinIcon", coins->transform(), {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f},
-                         {60, 0}, {84, 84});
+  auto coinIcon =
+      UiNode("CoinIcon", coins->transform(), {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {84, 84});
   coinIcon->AddComponent<engine::Image>()->sprite = LoadIcon("coin");
-  gm.coinText = Label("CoinText", coins->transform(), {0.5f, 0.5f}, {40, 0}, {190, 90}, "0", 54,
-                      true);
+  gm.coinText =
+      Label("CoinText", coins->transform(), {0.5f, 0.5f}, {40, 0}, {190, 90}, "0", 54, true);
   gm.coinDestination = engine::RefTo(coinIcon->transform());
 
   // The victory: a decoration that shrinks away, the puzzle-complete display, the coins won.
-  auto victory = UiNode("VictoryObject", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                        {0, 380}, {420, 420});
+  auto victory = UiNode("VictoryObject", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 380},
+                        {420, 420});
   victory->AddComponent<engine::Image>()->sprite = LoadIcon("victory");
   victory->SetActive(false);
   gm.victoryObject = victory;
@@ -159,20 +160,20 @@ void BuildGameDisplays(engine::Transform* canvas, GameManager& gm) {
   coinWinImage->color = Vector4(1, 1, 1, 0);
   coinWin->SetActive(false);
   gm.coinWinImage = coinWinImage;
-  gm.coinTextWin = Label("CoinTextWin", canvas, {0.5f, 0.5f}, {60, -60}, {200, 120}, "+0", 80, true);
+  gm.coinTextWin =
+      Label("CoinTextWin", canvas, {0.5f, 0.5f}, {60, -60}, {200, 120}, "+0", 80, true);
   gm.coinTextWin->richText = true;
   gm.coinTextWin->color = Vector4(1, 1, 1, 0);
   gm.coinTextWin->gameObject()->SetActive(false);
 
   // Where the list of next puzzles appears after a win.
-  auto next = UiNode("NewGameScrollView", canvas, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 760},
-                     {1000, 300});
+  auto next =
+      UiNode("NewGameScrollView", canvas, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 760}, {1000, 300});
   auto nextBack = next->AddComponent<engine::Image>();
   nextBack->sprite = RoundedSprite();
   nextBack->type = engine::Image::Type::Sliced;
   nextBack->color = Vector4(0.12f, 0.1f, 0.09f, 0.85f);
-  Label("NewGameTitle", next->transform(), {0.5f, 1}, {0, -60}, {900, 90}, "Next puzzle", 56,
-        true);
+  Label("NewGameTitle", next->transform(), {0.5f, 1}, {0, -60}, {900, 90}, "Next puzzle", 56, true);
   next->SetActive(false);
   gm.newGameScrollView = next;
 }
@@ -389,6 +390,7 @@ void HandOffDefaultBoard(int rows, bool rotate) {
 void BuildMainMenu();
 
 void CreateAppManagers() {
+  CreateDataManagerObject(engine::Engine::Current().persistentScene());
   CreateMusicManagerObject(engine::Engine::Current().persistentScene());
   auto fire = GameObject::Create("FireBaseManager", engine::Engine::Current().persistentScene());
   fire->AddComponent<FireBaseManager>();

@@ -68,17 +68,18 @@ void BuildMainMenu() {
     for (int turned = 0; turned < 2; ++turned) {
       const int n = sizes[row];
       const std::string name = "Start" + std::to_string(n) + (turned ? "Rotate" : "");
-      auto button = Node(name, canvas, {0.5f, 1}, {turned ? 230.0f : -230.0f, -640.0f - row * 230},
-                         {400, 180});
+      auto button = Node(name, canvas, {0.5f, 1}, {turned ? 245.0f : -245.0f, -640.0f - row * 230},
+                         {460, 180});
       auto image = button->AddComponent<engine::Image>();
       auto sprite = engine::Sprite::FromTexture(rounded);
       sprite->borderL = sprite->borderR = sprite->borderT = sprite->borderB = 34;
       image->sprite = sprite;
       image->type = engine::Image::Type::Sliced;
       image->color = turned ? Vector4(0.95f, 0.65f, 0.25f, 1) : Vector4(0.12f, 0.1f, 0.09f, 0.85f);
-      auto labelGo = Node("Label", button->transform(), {0.5f, 0.5f}, {0, 0}, {380, 160});
-      auto label = AddLabel(*labelGo, std::to_string(n) + " x " + std::to_string(n) +
-                                          (turned ? "  turned" : ""), 54, true);
+      auto labelGo = Node("Label", button->transform(), {0.5f, 0.5f}, {0, 0}, {440, 160});
+      auto label = AddLabel(
+          *labelGo, std::to_string(n) + " x " + std::to_string(n) + (turned ? "  turned" : ""), 54,
+          true);
       if (turned) label->color = Vector4(0.16f, 0.12f, 0.08f, 1);
       auto b = button->AddComponent<engine::Button>();
       b->targetGraphic = image;

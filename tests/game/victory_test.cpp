@@ -1,23 +1,22 @@
 // The last piece: the reward, the victory sequence and what a player sees of it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "platform/core/debug.h"
+#include "platform/net/test_http_server.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/services/remote_config_client.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "services/fire_base_manager.h"
-#include "platform/services/remote_config_client.h"
-#include "platform/net/test_http_server.h"
 #include "support/game_scene_fixture.h"
-
-#include <chrono>
-#include <thread>
 
 using engine::Vector3;
 
@@ -83,8 +82,9 @@ TEST_F(VictoryTest, TheLastPieceOfATurnedTenByTenPaysSixty) {
   RunFrames(30);
   EXPECT_FALSE(gm().coinWinImage->gameObject()->activeSelf());
   EXPECT_EQ(gm().victoryObject->transform()->localScale(), Vector3(0, 0, 0));
-  EXPECT_NE(AnalyticsLog().find("\"event\":\"complete_puzzle\",\"params\":{\"map_size\":\"10 x 10\"}"),
-            std::string::npos)
+  EXPECT_NE(
+      AnalyticsLog().find("\"event\":\"complete_puzzle\",\"params\":{\"map_size\":\"10 x 10\"}"),
+      std::string::npos)
       << AnalyticsLog();
 }
 
@@ -156,4 +156,31 @@ TEST(RewardTable, BySizeAndMode) {
   }
   EXPECT_EQ(GameManager::BaseReward(49, false), 0);
   EXPECT_EQ(GameManager::BaseReward(25, true), 0);
+}
+
+TEST_F(VictoryTest, PausesDuringPlayAndVictorySaveAndLoseNothing) {
+  StartGame(6);
+  PuzzleController& first = TrayPiece(0);
+  DragTo(first, GesturePlanner::HomePivot(first));
+  // Pause and resume in quick succession, frames in between or not.
+  for (int i = 0; i < 5; ++i) {
+    engine_->Pause(true);
+    engine_->Pause(false);
+    if (i % 2) RunFrames(1);
+  }
+  std::ifstream saved(dataDir_ + "/SaveFile.json");
+  ASSERT_TRUE(saved.good());
+  const std::string text((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_NE(text.find("\"percentFinish\""), std::string::npos);
+
+  // A stop request in the middle of the victory: the board is saved finished, nothing breaks.
+  PuzzleController& last = AllButOneHome();
+  PlaceLast(last);
+  RunFrames(20);
+  ASSERT_TRUE(gm().isVictoryRunning);
+  engine_->Pause(true);
+  RunFrames(5);
+  std::ifstream after(dataDir_ + "/SaveFile.json");
+  const std::string done((std::istreambuf_iterator<char>(after)), {});
+  EXPECT_NE(done.find("\"percentFinish\":100"), std::string::npos) << done.substr(0, 300);
 }
