@@ -2,7 +2,7 @@
 # Installs the Debian packages the game builds and runs with, when any is missing.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang pkg-config python3
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config python3
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libbox2d-dev libstb-dev
   libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
