@@ -1,19 +1,20 @@
 #include "puzzle/state_dump.h"
 
-#include "board/puzzle_generator.h"
 #include "board/game_config.h"
+#include "board/puzzle_generator.h"
 #include "controls/camera_control.h"
 #include "controls/player_controller.h"
-#include "platform/storage/player_prefs.h"
-#include "platform/ui/image.h"
-#include "platform/ui/text.h"
+#include "data/data_manager.h"
 #include "game/game_manager.h"
 #include "game/music_manager.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/storage/file_system.h"
+#include "platform/storage/player_prefs.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "services/fire_base_manager.h"
 
 using nlohmann::json;
@@ -165,10 +166,14 @@ json BuildStateDump() {
   if (gm) score = {{"currentScore", gm->currentScore}, {"totalScore", gm->totalScore}};
   d["controller"] = controller;
   d["score"] = score;
-  json game = {{"isVictoryRunning", false}, {"isShowingPreview", false}, {"isSettingOpen", false},
+  json game = {{"isVictoryRunning", false},
+               {"isShowingPreview", false},
+               {"isSettingOpen", false},
                {"isBackgroundScrollOn", false},
                {"coins", engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0)},
-               {"coinTextWin", ""}, {"notification", nullptr}, {"victoryObjectScale", 0.0}};
+               {"coinTextWin", ""},
+               {"notification", nullptr},
+               {"victoryObjectScale", 0.0}};
   json cameraState = d["camera"];
   cameraState["isLockMoveScreen"] = false;
   cameraState["isDragScreen"] = false;
@@ -183,13 +188,29 @@ json BuildStateDump() {
                               {"textAlpha", gm->textNotification->color.a},
                               {"imageAlpha", gm->popUpNotification->color.a},
                               {"active", gm->popUpNotification->gameObject()->activeInHierarchy()}};
-    if (gm->victoryObject) game["victoryObjectScale"] = gm->victoryObject->transform()->localScale().x;
+    if (gm->victoryObject)
+      game["victoryObjectScale"] = gm->victoryObject->transform()->localScale().x;
     if (gm->cameraControl) {
       cameraState["isLockMoveScreen"] = gm->cameraControl->isLockMoveScreen;
       cameraState["isDragScreen"] = gm->cameraControl->isDragScreen;
     }
   }
   d["game"] = game;
+  json data = {{"slots", 0},
+               {"inCompletedLink", 0},
+               {"completedLink", 0},
+               {"slotIndex", -1},
+               {"contentLink", ""}};
+  if (auto dm = DataManager::Instance()) {
+    data["slots"] = static_cast<int>(dm->saveFile.saveSlotList.size());
+    data["inCompletedLink"] = static_cast<int>(dm->inCompletedLink.size());
+    data["completedLink"] = static_cast<int>(dm->completedLink.size());
+  }
+  if (auto g = FindBoard()) {
+    data["slotIndex"] = g->slotIndex;
+    data["contentLink"] = g->contentLink;
+  }
+  d["data"] = data;
   d["camera"] = cameraState;
   d["audio"] = AudioStateJson();
   d["remoteConfig"] = RemoteConfigStateJson();

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
@@ -18,7 +17,8 @@ struct ProcessResult {
 };
 
 ProcessResult Puzzle(const std::string& args) {
-  const std::string log = fs::temp_directory_path() / ("puzzle-cli-" + std::to_string(::getpid()) + ".log");
+  const std::string log =
+      fs::temp_directory_path() / ("puzzle-cli-" + std::to_string(::getpid()) + ".log");
   const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
                           PUZZLE_BINARY + " " + args + " >" + log + " 2>&1";
   ProcessResult r;
@@ -53,7 +53,7 @@ nlohmann::json ReadJson(const std::string& path) {
 
 TEST_F(Cli, DumpAndScreenshotOfABoard) {
   ProcessResult r = Puzzle(Common() + "--rows 6 --frames 3 --dump-state " + Path("d.json") +
-                 " --screenshot " + Path("s.png"));
+                           " --screenshot " + Path("s.png"));
   ASSERT_EQ(r.code, 0) << r.out;
   auto d = ReadJson(Path("d.json"));
   EXPECT_EQ(d["scene"], "Gameplay");
@@ -77,7 +77,7 @@ TEST_F(Cli, ScriptedDumpsAndQuit) {
   std::ofstream(Path("in.txt")) << "# two dumps\n2 dump " << Path("a.json") << "\n5 dump "
                                 << Path("b.json") << "\n7 quit\n";
   ProcessResult r = Puzzle(Common() + "--rows 8 --rotate --frames 100 --input " + Path("in.txt") +
-                 " --dump-state " + Path("end.json"));
+                           " --dump-state " + Path("end.json"));
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(ReadJson(Path("a.json"))["frame"], 1);
   EXPECT_EQ(ReadJson(Path("b.json"))["frame"], 4);
@@ -99,11 +99,16 @@ TEST_F(Cli, WrongInputStopsWithCodeTwo) {
 }
 
 TEST_F(Cli, SeededRunsRepeat) {
-  ASSERT_EQ(Puzzle(Common() + "--rows 6 --seed 5 --frames 2 --dump-state " + Path("a.json")).code, 0);
-  ASSERT_EQ(Puzzle(Common() + "--rows 6 --seed 5 --frames 2 --dump-state " + Path("b.json")).code, 0);
-  ASSERT_EQ(Puzzle(Common() + "--rows 6 --seed 6 --frames 2 --dump-state " + Path("c.json")).code, 0);
-  EXPECT_EQ(ReadJson(Path("a.json"))["board"]["trayOrder"], ReadJson(Path("b.json"))["board"]["trayOrder"]);
-  EXPECT_NE(ReadJson(Path("a.json"))["board"]["trayOrder"], ReadJson(Path("c.json"))["board"]["trayOrder"]);
+  ASSERT_EQ(Puzzle(Common() + "--rows 6 --seed 5 --frames 2 --dump-state " + Path("a.json")).code,
+            0);
+  ASSERT_EQ(Puzzle(Common() + "--rows 6 --seed 5 --frames 2 --dump-state " + Path("b.json")).code,
+            0);
+  ASSERT_EQ(Puzzle(Common() + "--rows 6 --seed 6 --frames 2 --dump-state " + Path("c.json")).code,
+            0);
+  EXPECT_EQ(ReadJson(Path("a.json"))["board"]["trayOrder"],
+            ReadJson(Path("b.json"))["board"]["trayOrder"]);
+  EXPECT_NE(ReadJson(Path("a.json"))["board"]["trayOrder"],
+            ReadJson(Path("c.json"))["board"]["trayOrder"]);
 }
 
 TEST_F(Cli, AutoplayFinishesBoardsThroughTouchesAlone) {
@@ -139,4 +144,14 @@ TEST_F(Cli, PlayLevelDumpKeys) {
   EXPECT_EQ(d["remoteConfig"]["hint_money"], 10);
   EXPECT_TRUE(d["controller"]["currClickPuzzle"].is_null());
   EXPECT_EQ(d["score"]["totalScore"], 64);
+  EXPECT_EQ(d["data"]["slotIndex"], -1);  // no save yet
+  // The end of the run is a pause: the board is in a slot now.
+  ProcessResult again = Puzzle(Common() + "--rows 8 --frames 2 --dump-state " + Path("d2.json"));
+  ASSERT_EQ(again.code, 0) << again.out;
+  EXPECT_EQ(ReadJson(Path("d2.json"))["data"]["slots"], 1);
+  const std::string checkData = "python3 " PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py " +
+                                Path("d.json") + " data >/dev/null";
+  if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py")) {
+    EXPECT_EQ(std::system(checkData.c_str()), 0);
+  }
 }

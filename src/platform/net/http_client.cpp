@@ -128,6 +128,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return 0;  // makes libcurl stop with a write error
   }
   t->response.body.append(data, n);
+  if (HttpProgress* p = t->options.progress.get()) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length > 0)
+      p->expected = static_cast<uint64_t>(length);
+    p->received = t->response.body.size();
+  }
   return n;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,11 +25,19 @@ enum class HttpError {
 };
 const char* HttpErrorName(HttpError error);
 
+// Bytes of the body so far, written by the worker while the transfer runs; `expected` stays 0
+// when the server gave no length.
+struct HttpProgress {
+  std::atomic<uint64_t> received{0};
+  std::atomic<uint64_t> expected{0};
+};
+
 struct HttpOptions {
   int connectTimeoutMs = 5000;
   int totalTimeoutMs = 20000;  // the whole request, redirects included
   size_t maxBodyBytes = 16u << 20;
   std::vector<std::string> headers;  // extra request headers, "Name: value"
+  std::shared_ptr<HttpProgress> progress;  // optional; read it from any thread
 };
 
 struct HttpResponse {
