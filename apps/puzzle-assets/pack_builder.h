@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The picture pack: a static tree that any web server can serve.
@@ -75,6 +76,7 @@ class PackBuilder {
 
   std::filesystem::path root_;
   std::vector<PackEntry> entries_;
+  std::unordered_map<std::string, size_t> byPath_;  // full-size and thumbnail paths
   std::mutex mutex_;
   std::condition_variable done_;
   std::set<size_t> inProgress_;

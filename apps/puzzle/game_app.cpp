@@ -9,6 +9,7 @@
 #include <random>
 
 #include "board/pass_information.h"
+#include "data/catalogue_settings.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
@@ -103,6 +104,10 @@ int RunGame(const Options& o) {
   engine::EventSystem::Install(engine);
   RegisterScenes();
   FireBaseManager::SetRemoteConfigUrl(o.remoteConfig);
+  if (!o.assetServer.empty()) {
+    CatalogueSettings::AssetServer() =
+        o.assetServer.back() == '/' ? o.assetServer : o.assetServer + "/";
+  }
   CreateAppManagers();
 
   // The menu scene holds the app-wide managers; a board chosen on the command line skips it.

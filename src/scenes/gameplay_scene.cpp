@@ -6,6 +6,7 @@
 #include "controls/camera_control.h"
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
+#include "data/image_link_manager.h"
 #include "game/game_manager.h"
 #include "game/music_manager.h"
 #include "helpers/event_trigger.h"
@@ -390,6 +391,7 @@ void HandOffDefaultBoard(int rows, bool rotate) {
 void BuildMainMenu();
 
 void CreateAppManagers() {
+  CreateImageLinkManagerObject(engine::Engine::Current().persistentScene());
   CreateDataManagerObject(engine::Engine::Current().persistentScene());
   CreateMusicManagerObject(engine::Engine::Current().persistentScene());
   auto fire = GameObject::Create("FireBaseManager", engine::Engine::Current().persistentScene());

@@ -87,11 +87,18 @@ TEST_F(TrayLayoutTest, FilterCountsPiecesTakenOutAndPutBack) {
 TEST_F(TrayLayoutTest, MoveInGathersLoosePiecesInListOrder) {
   StartGame(6);
   std::vector<PuzzleController*> out;
-  const float xs[] = {0.3f, 0.5f, 0.7f};
+  const float xs[] = {0.25f, 0.5f, 0.75f};
+  const float cell = 4.454149f * 0.9f / 6;
   for (float x : xs) {
-    PuzzleController& pc = TrayPiece(0);
-    DragTo(pc, ViewportToWorld(x, 0.7f));
-    out.push_back(&pc);
+    // A piece whose home is well away from the drop point, so that it stays loose.
+    const Vector3 at = ViewportToWorld(x, 0.7f);
+    PuzzleController* pick = nullptr;
+    for (int i = 0; i < 5 && !pick; ++i)
+      if (glm::length(Vector2(GesturePlanner::HomePivot(TrayPiece(i)) - at)) > 2 * cell)
+        pick = &TrayPiece(i);
+    ASSERT_NE(pick, nullptr);
+    DragTo(*pick, at);
+    out.push_back(pick);
   }
   // A piece at home stays where it is.
   PuzzleController& home = TrayPiece(0);

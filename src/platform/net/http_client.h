@@ -36,7 +36,7 @@ struct HttpOptions {
   int connectTimeoutMs = 5000;
   int totalTimeoutMs = 20000;  // the whole request, redirects included
   size_t maxBodyBytes = 16u << 20;
-  std::vector<std::string> headers;  // extra request headers, "Name: value"
+  std::vector<std::string> headers;        // extra request headers, "Name: value"
   std::shared_ptr<HttpProgress> progress;  // optional; read it from any thread
 };
 

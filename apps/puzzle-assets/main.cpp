@@ -1,0 +1,87 @@
+// puzzle-assets: builds the picture pack and serves it on the loopback interface.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "asset_server.h"
+#include "pack_builder.h"
+
+namespace {
+
+int Usage(const std::string& problem) {
+  if (!problem.empty()) std::fprintf(stderr, "puzzle-assets: %s\n", problem.c_str());
+  std::fprintf(stderr,
+               "usage: puzzle-assets build --pack DIR [--limit N]\n"
+               "       puzzle-assets serve --port P --pack DIR\n");
+  return 2;
+}
+
+bool ParseNumber(const std::string& text, long long lo, long long hi, long long& value) {
+  char* end = nullptr;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return !text.empty() && end && *end == '\0' && value >= lo && value <= hi;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage("missing command");
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    Usage("");
+    return 0;
+  }
+  if (command != "build" && command != "serve") return Usage("unknown command '" + command + "'");
+
+  std::string pack;
+  long long limit = -1, port = -1;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg != "--pack" && arg != "--limit" && arg != "--port") {
+      return Usage("unknown option '" + arg + "'");
+    }
+    if (i + 1 >= argc) return Usage(arg + " needs a value");
+    const std::string value = argv[++i];
+    if (arg == "--pack") {
+      pack = value;
+    } else if (arg == "--limit" && command == "build") {
+      if (!ParseNumber(value, 0, 1000000, limit)) return Usage("bad --limit '" + value + "'");
+    } else if (arg == "--port" && command == "serve") {
+      if (!ParseNumber(value, 0, 65535, port)) return Usage("bad --port '" + value + "'");
+    } else {
+      return Usage(arg + " does not apply to " + command);
+    }
+  }
+  if (pack.empty()) return Usage("--pack DIR is required");
+
+  puzzle_assets::PackBuilder builder(pack, puzzle_assets::DefaultPackEntries());
+  if (command == "build") {
+    const auto stats = builder.Build(limit < 0 ? SIZE_MAX : size_t(limit));
+    std::printf("pack %s: %d written, %d already there, %d failed\n", pack.c_str(), stats.written,
+                stats.skipped, stats.failed);
+    return stats.failed == 0 ? 0 : 1;
+  }
+
+  if (port < 0) return Usage("--port P is required");
+  // Block the stop signals before the server's threads start, so only sigwait sees them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  puzzle_assets::AssetServer server(pack, &builder);
+  const int bound = server.Start(int(port));
+  if (bound < 0) {
+    std::fprintf(stderr, "puzzle-assets: cannot listen on 127.0.0.1:%lld\n", port);
+    return 1;
+  }
+  std::printf("listening on http://127.0.0.1:%d\n", bound);
+  std::fflush(stdout);
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  server.Stop();
+  return 0;
+}

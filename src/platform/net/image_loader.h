@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/object.h"
+#include "platform/net/http_client.h"
+#include "platform/render/texture.h"
+#include "platform/ui/raw_image.h"
+
+namespace engine {
+
+// Loads pictures (PNG or JPEG over http or https) into RawImages, keeping each download on disk
+// under Application::cachePath + "/pictures/", named by a hash of its address. A cached file that
+// no longer decodes is deleted and fetched again.
+//
+// Main thread only. Results arrive at a frame start, never inside Load. A load whose target was
+// destroyed meanwhile does nothing at all: no texture, no cache file, no `done`. Destroying the
+// loader drops its loads unfinished.
+class ImageLoader {
+ public:
+  enum class State { Idle, Loading, Succeeded, Failed };
+  // done(true) once the picture shows in the target; done(false) after a failure, with the
+  // failure texture (if any) shown instead.
+  using Done = std::function<void(bool success)>;
+
+  struct Options {
+    bool diskCache = true;
+    int connectTimeoutMs = 5000;
+    int totalTimeoutMs = 20000;
+    size_t maxBodyBytes = 32u << 20;
+    int maxSide = 8192;  // pixels, either side
+  };
+
+  // In single-texture mode every picture is copied into one Texture owned by the loader (its
+  // `version` bumped each time), so all targets of this loader show the latest picture.
+  explicit ImageLoader(bool singleTexture = false);
+  ImageLoader(const ImageLoader&) = delete;
+  ImageLoader& operator=(const ImageLoader&) = delete;
+
+  Options options;
+  TexturePtr failureTexture;  // shown in the target when a load fails; none leaves it as it was
+
+  void Load(const std::string& url, Ref<RawImage> target, Done done = {});
+
+  // These describe the latest Load; earlier ones still finish into their own targets.
+  State state() const { return state_; }
+  bool loading() const { return state_ == State::Loading; }
+  bool succeeded() const { return state_ == State::Succeeded; }
+  // 0 to 1: the share of the body received (0 while the length is unknown), 1 when done.
+  float progress() const;
+  const std::string& error() const { return error_; }  // why the latest load failed
+
+  bool singleTexture() const { return singleTexture_ != nullptr; }
+  const TexturePtr& sharedTexture() const { return singleTexture_; }
+
+  // Where the picture at `url` is cached; empty when Application::cachePath is not set.
+  static std::string CacheFilePath(const std::string& url);
+
+ private:
+  struct Request {
+    uint64_t serial = 0;
+    std::string url;
+    Ref<RawImage> target;
+    Done done;
+    bool useCache = false;
+  };
+
+  void Fetch(Request request);
+  void Finish(Request& request, const std::string& body, bool fromNetwork);
+  void Fail(Request& request, const std::string& why);
+  bool Show(Request& request, const std::string& body, std::string* why);
+
+  TexturePtr singleTexture_;
+  std::map<uint64_t, Request> cacheReads_;  // waiting for their posted read
+  uint64_t nextSerial_ = 1;
+  uint64_t latest_ = 0;
+  State state_ = State::Idle;
+  std::string error_;
+  std::shared_ptr<HttpProgress> progress_;
+  std::shared_ptr<int> token_ = std::make_shared<int>(0);  // lets posted work outlive us safely
+  HttpClient client_;  // last: its destructor drops the callbacks that point at this loader
+};
+
+}  // namespace engine

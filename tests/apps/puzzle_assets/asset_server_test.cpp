@@ -1,0 +1,181 @@
+#include "asset_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace fs = std::filesystem;
+using puzzle_assets::AssetServer;
+using puzzle_assets::PackBuilder;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A pack with one built picture and one listed but not yet built, a secret file beside the pack
+// and a symlink inside it pointing at the secret.
+class AssetServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fs::temp_directory_path() / ("puzzle_assets_server_" + std::to_string(getpid()));
+    fs::remove_all(base_);
+    pack_ = base_ / "pack";
+    fs::create_directories(pack_);
+    WriteText(base_ / "secret.txt", kSecret);
+    fs::create_symlink(base_ / "secret.txt", pack_ / "link.txt");
+    WriteText(pack_ / "notes.txt", "inside");
+    builder_ = std::make_unique<PackBuilder>(
+        pack_, std::vector<puzzle_assets::PackEntry>{{built_, "city", 1}, {lazy_, "space", 2}});
+    builder_->Build(1);
+    server_ = std::make_unique<AssetServer>(pack_, builder_.get());
+    port_ = server_->Start(0);
+    ASSERT_GT(port_, 0);
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client_->set_read_timeout(30, 0);
+  }
+  void TearDown() override {
+    client_.reset();
+    server_.reset();
+    fs::remove_all(base_);
+  }
+
+  static constexpr const char* kSecret = "the secret beside the pack";
+  const std::string built_ = puzzle_assets::CategoryPicturePath("CityAsset", 1);
+  const std::string lazy_ = puzzle_assets::MonthPicturePath("March", 5);
+  fs::path base_, pack_;
+  std::unique_ptr<PackBuilder> builder_;
+  std::unique_ptr<AssetServer> server_;
+  std::unique_ptr<httplib::Client> client_;
+  int port_ = 0;
+};
+
+// The request path of a pack-relative path.
+std::string Url(const std::string& relative) {
+  std::string url = "/";
+  url += relative;
+  return url;
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST_F(AssetServerTest, ServesPicturesWithTheirContentTypeAndHead) {
+  for (const std::string& path : {built_, puzzle_assets::ThumbnailPath(built_)}) {
+    const auto res = client_->Get(Url(path));
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_EQ(res->body, FileText(pack_ / path)) << path;
+  }
+  const auto head = client_->Head(Url(built_));
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_EQ(head->get_header_value("Content-Length"),
+            std::to_string(fs::file_size(pack_ / built_)));
+  EXPECT_TRUE(head->body.empty());
+}
+
+TEST_F(AssetServerTest, RemoteConfigIsBuiltInUntilThePackHasOne) {
+  auto res = client_->Get("/remote-config.json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+  const auto config = nlohmann::json::parse(res->body);
+  EXPECT_EQ(config.at("hint_money"), 10);
+  EXPECT_EQ(config.at("coin_reward_multiply"), 1);
+  EXPECT_EQ(config.at("coin_rewarded_by_watch_ad"), 100);
+  EXPECT_EQ(config.at("show_full_ad_complete_game"), true);
+  EXPECT_EQ(config.at("show_full_ad_start_game"), true);
+  EXPECT_EQ(config.at("time_out_download"), 20);
+
+  WriteText(pack_ / "remote-config.json", R"({"hint_money":25})");
+  res = client_->Get("/remote-config.json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(nlohmann::json::parse(res->body).at("hint_money"), 25);
+}
+
+TEST_F(AssetServerTest, TraversalAttemptsNeverReachOutsideThePack) {
+  const char* attempts[] = {
+      "/../secret.txt",
+      "/%2e%2e/secret.txt",
+      "/%2E%2E%2Fsecret.txt",
+      "/GameAssets/../../secret.txt",
+      "/GameAssets/%2e%2e/%2e%2e/secret.txt",
+      "/..%2Fsecret.txt",
+      "/..%5Csecret.txt",
+      "/..\\secret.txt",
+      "//secret.txt",
+      "/GameAssets//../../secret.txt",
+      "/./notes.txt",
+      "/notes.txt%00.png",
+      "/link.txt",
+  };
+  const std::string absolute = Url((base_ / "secret.txt").string());  // "//tmp/..."
+  std::vector<std::string> paths(std::begin(attempts), std::end(attempts));
+  paths.push_back(absolute);
+  paths.push_back("/%2F" + (base_ / "secret.txt").string().substr(1));
+  for (const std::string& path : paths) {
+    const auto res = client_->Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_TRUE(res->status == 400 || res->status == 404) << path << " -> " << res->status;
+    EXPECT_EQ(res->body.find(kSecret), std::string::npos) << path;
+  }
+  // The refusals are not a blanket failure, and encodings reach the server as sent ("%6e" is 'n'),
+  // so the encoded attempts above were judged after decoding.
+  for (const char* path : {"/notes.txt", "/%6eotes.txt"}) {
+    const auto inside = client_->Get(path);
+    ASSERT_TRUE(inside) << path;
+    EXPECT_EQ(inside->status, 200) << path;
+    EXPECT_EQ(inside->body, "inside") << path;
+  }
+}
+
+TEST_F(AssetServerTest, MissingFilesAre404) {
+  for (const std::string& path :
+       {std::string("/nothing.png"), std::string("/GameAssets/Quarnival/quarnival/CityAsset"),
+        Url(puzzle_assets::CategoryPicturePath("CityAsset", 2))}) {
+    const auto res = client_->Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 404) << path;
+  }
+  EXPECT_FALSE(fs::exists(pack_ / puzzle_assets::CategoryPicturePath("CityAsset", 2)));
+}
+
+TEST_F(AssetServerTest, ListedPictureIsGeneratedOnDemand) {
+  ASSERT_FALSE(fs::exists(pack_ / lazy_));
+  const auto start = std::chrono::steady_clock::now();
+  const auto res = client_->Get(Url(puzzle_assets::ThumbnailPath(lazy_)));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_EQ(res->body, FileText(pack_ / puzzle_assets::ThumbnailPath(lazy_)));
+  EXPECT_TRUE(fs::exists(pack_ / lazy_)) << "the full-size picture comes with its thumbnail";
+  EXPECT_LT(seconds, 5.0);
+}
+
+TEST(PackRelativePath, AcceptsPlainPathsOnly) {
+  EXPECT_EQ(puzzle_assets::PackRelativePath("/a/b.jpg"), "a/b.jpg");
+  EXPECT_EQ(puzzle_assets::PackRelativePath("/a..b/c.d.jpg"), "a..b/c.d.jpg");
+  for (const std::string& bad :
+       {std::string("a/b.jpg"), std::string("/"), std::string("/a//b"), std::string("/a/"),
+        std::string("/a/../b"), std::string("/./a"), std::string("/a\\b"), std::string("/c:/a"),
+        std::string("/a\0b", 4), std::string("/a\nb")}) {
+    EXPECT_FALSE(puzzle_assets::PackRelativePath(bad)) << bad;
+  }
+}
