@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -10,6 +12,11 @@
 
 #include "board/pass_information.h"
 #include "data/catalogue_settings.h"
+#include "data/data_manager.h"
+#include "data/extension_methods.h"
+#include "platform/net/image_loader.h"
+#include "platform/ui/raw_image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
@@ -48,6 +55,57 @@ std::string DefaultCacheDir() {
 bool ReadWhole(const std::string& path, std::string& out) {
   std::string err;
   return engine::FileSystem::ReadFile(path, out, &err);
+}
+
+// Downloads the full-size picture of a catalogue link, as the menu's start button does, and hands
+// it over with the link (and, to resume, the link's save slot).
+bool HandOffLink(engine::Engine& engine, engine::Host& host, const Options& o, std::string* why) {
+  auto holder = engine::CreateUIObject("LinkPicture", nullptr);
+  auto raw = holder->AddComponent<engine::RawImage>();
+  engine::ImageLoader loader;
+  const int timeOut = std::max(1, FireBaseManager::GetTimeOutDownload());
+  loader.options.totalTimeoutMs = timeOut * 1000;
+  bool done = false, ok = false;
+  loader.Load(ExtensionMethods::ToLink1280x1280(o.link), raw, [&](bool success) {
+    done = true;
+    ok = success;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(timeOut + 2)) {
+    host.PumpEvents(engine);
+    engine.Frame(host.NextFrameTime(), host.NextFrameTime());
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!ok || !raw->texture) {
+    *why = "cannot download " + ExtensionMethods::ToLink1280x1280(o.link) +
+           (loader.error().empty() ? std::string(" (timed out)") : ": " + loader.error());
+    return false;
+  }
+  auto pass = engine::GameObject::Create("PassInformation")->AddComponent<PassInformation>();
+  pass->gameplayImage = raw->texture;
+  pass->contentLink = o.link;
+  pass->rowNumber = o.rows;
+  pass->isRotatingGameMode = o.rotate;
+  pass->ResetSlotNumber();
+  auto data = DataManager::Instance();
+  if (data) {
+    const auto& slots = data->saveFile.saveSlotList;
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].imageLink == o.link) {
+        // Replay a new board in the link's slot, or continue it.
+        pass->SetSlotNumber(static_cast<int>(i));
+        pass->isIncompletedMode = slots[i].percentFinish < 100;
+        pass->isNewGame = !o.resume;
+        if (o.resume) pass->rowNumber = slots[i].rowNumber;
+        break;
+      }
+  }
+  if (o.resume && !pass->isLoad) {
+    *why = "no saved board for " + o.link;
+    return false;
+  }
+  engine::Destroy(holder);
+  return true;
 }
 
 }  // namespace
@@ -111,7 +169,15 @@ int RunGame(const Options& o) {
   CreateAppManagers();
 
   // The menu scene holds the app-wide managers; a board chosen on the command line skips it.
-  if (o.rows > 0) {
+  if (!o.link.empty()) {
+    CreateAppManagers();
+    std::string why;
+    if (!HandOffLink(engine, *host, o, &why)) {
+      std::fprintf(stderr, "puzzle: %s\n", why.c_str());
+      return 1;
+    }
+    engine.LoadSceneNow("Gameplay");
+  } else if (o.rows > 0) {
     HandOffDefaultBoard(o.rows, o.rotate);
     engine.LoadSceneNow("Gameplay");
   } else {

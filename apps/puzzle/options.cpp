@@ -24,6 +24,8 @@ std::string UsageText() {
   --data-dir DIR         folder for saves and settings (default $XDG_DATA_HOME/puzzle)
   --asset-server URL     base address of the picture server
   --remote-config URL    address of the remote configuration document (none: defaults hold)
+  --link LINK            play the catalogue picture at LINK (with --rows N, a new board)
+  --resume               with --link: continue that picture's saved board
   --input FILE           input script (see docs/input-script.md)
   --dump-state FILE      write the state dump (docs/state-dump.md) after the last frame
   --screenshot FILE      write a PNG of the screen after the last frame
@@ -82,6 +84,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.rows = static_cast<int>(n);
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return fail("--data-dir needs a folder");
+    } else if (a == "--link") {
+      if (!value(o.link)) return fail("--link needs a catalogue link");
+      if (o.link.rfind("http://", 0) != 0 && o.link.rfind("https://", 0) != 0)
+        return fail("--link: only http and https links are played");
+    } else if (a == "--resume") {
+      o.resume = true;
     } else if (a == "--remote-config") {
       if (!value(o.remoteConfig)) return fail("--remote-config needs an address");
     } else if (a == "--asset-server") {
@@ -97,5 +105,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
   }
   if (o.rotate && o.rows == 0) return fail("--rotate needs --rows N");
+  if (!o.link.empty() && o.rows == 0 && !o.resume) return fail("--link needs --rows N or --resume");
+  if (o.resume && o.link.empty()) return fail("--resume needs --link LINK");
   return o;
 }

@@ -22,6 +22,8 @@ struct Options {
   bool autoplay = false;
   bool autoplayMerge = false;  // --autoplay=merge
   std::string remoteConfig;
+  std::string link;  // a catalogue link to play (its full-size picture is downloaded)
+  bool resume = false;
 };
 
 // Parses argv; on a wrong argument returns nullopt and sets *error to one clear line.
