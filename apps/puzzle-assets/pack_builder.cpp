@@ -117,14 +117,24 @@ const std::vector<std::string>& PackMonths() {
   return months;
 }
 
+namespace {
+
+// "{prefix}_{number, zero-padded to width}_1280x1280.jpg": the catalogue's source names with the
+// size token the link rewrite puts in.
+std::string PictureFileName(const std::string& prefix, int number, int width) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%0*d", width, number);
+  return prefix + "_" + digits + "_1280x1280.jpg";
+}
+
+}  // namespace
+
 std::string CategoryPicturePath(const std::string& category, int n) {
-  return std::string(kFullRoot) + category + "/" + category + "_" + std::to_string(n) +
-         "_1280x1280.jpg";
+  return std::string(kFullRoot) + category + "/" + PictureFileName(category, n, 3);
 }
 
 std::string MonthPicturePath(const std::string& month, int day) {
-  return std::string(kFullRoot) + "MonthofYear/" + month + "/" + month + "_" + std::to_string(day) +
-         "_1280x1280.jpg";
+  return std::string(kFullRoot) + "MonthofYear/" + month + "/" + PictureFileName(month, day, 2);
 }
 
 std::string ThumbnailPath(const std::string& fullPath) {

@@ -16,16 +16,17 @@
 //   full size  GameAssets/Quarnival/quarnival/{folder}/{file}            1280 x 1280
 //   thumbnail  GameAssets/Quarnival/quarnival-Thumbnail/{folder}/{file}  320 x 320
 // {folder} is a category name ("CityAsset", ...) or "MonthofYear/{month}" ("MonthofYear/March").
-// {file} is "{category}_{n}_1280x1280.jpg" (n from 1) or "{month}_{day}_1280x1280.jpg" (day 1
-// to 31). The thumbnail keeps the full-size file name, so a catalogue link written for the
-// "300x300" source names and rewritten to "1280x1280" finds its file in both folders, and removing
+// {file} is "{category}_{nnn}_1280x1280.jpg" (001 to 072) or "{month}_{dd}_1280x1280.jpg" (01
+// to 31), the catalogue's "..._300x300.jpg" names as its link rewrite turns them. The thumbnail
+// keeps the full-size file name, so a catalogue link written for the "300x300" source names and
+// rewritten to "1280x1280" finds its file in both folders, and removing
 // "-Thumbnail" from a thumbnail path gives the full-size path. CategoryPicturePath and
 // MonthPicturePath are the one place these names are made.
 namespace puzzle_assets {
 
 inline constexpr int kFullSize = 1280;
 inline constexpr int kThumbnailSize = 320;
-inline constexpr int kPicturesPerCategory = 70;
+inline constexpr int kPicturesPerCategory = 72;
 inline constexpr int kPicturesPerMonth = 31;
 
 struct PackEntry {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
@@ -52,17 +54,48 @@ TEST(PackLayout, DefaultEntriesFollowTheFolderAndNameScheme) {
     EXPECT_TRUE(paths.insert(e.path).second) << "duplicate path " << e.path;
     EXPECT_TRUE(looks.insert({e.style, e.seed}).second) << "duplicate picture " << e.path;
   }
-  EXPECT_TRUE(paths.count("GameAssets/Quarnival/quarnival/ArtAsset/ArtAsset_70_1280x1280.jpg"));
-  EXPECT_FALSE(paths.count("GameAssets/Quarnival/quarnival/ArtAsset/ArtAsset_71_1280x1280.jpg"));
+  EXPECT_TRUE(paths.count("GameAssets/Quarnival/quarnival/ArtAsset/ArtAsset_072_1280x1280.jpg"));
+  EXPECT_FALSE(paths.count("GameAssets/Quarnival/quarnival/ArtAsset/ArtAsset_073_1280x1280.jpg"));
   EXPECT_TRUE(
       paths.count("GameAssets/Quarnival/quarnival/MonthofYear/February/February_31_1280x1280.jpg"));
   // Removing "-Thumbnail" from a thumbnail path gives back the full-size path.
   const std::string thumb = puzzle_assets::ThumbnailPath(entries.front().path);
-  EXPECT_EQ(thumb, "GameAssets/Quarnival/quarnival-Thumbnail/CityAsset/CityAsset_1_1280x1280.jpg");
+  EXPECT_EQ(thumb,
+            "GameAssets/Quarnival/quarnival-Thumbnail/CityAsset/CityAsset_001_1280x1280.jpg");
   std::string full = thumb;
   full.erase(full.find("-Thumbnail"), 10);
   EXPECT_EQ(full, entries.front().path);
   EXPECT_EQ(puzzle_assets::ThumbnailPath("elsewhere/a.jpg"), "");
+}
+
+// The catalogue's resources and the pack must agree: every link, with its folder and size token
+// rewritten, names a picture the pack has.
+TEST(PackLayout, EveryCatalogueLinkNamesAPackPicture) {
+  std::set<std::string> pack;
+  for (const PackEntry& e : puzzle_assets::DefaultPackEntries()) pack.insert(e.path);
+  std::vector<std::pair<fs::path, std::string>> resources;  // file, folder on the server
+  for (const std::string& category : puzzle_assets::PackCategories()) {
+    resources.push_back({fs::path(PUZZLE_SOURCE_DIR) / "assets" / (category + ".json"), category});
+  }
+  for (const std::string& month : puzzle_assets::PackMonths()) {
+    resources.push_back({fs::path(PUZZLE_SOURCE_DIR) / "assets/MonthOfYear" / (month + ".json"),
+                         "MonthofYear/" + month});
+  }
+  size_t links = 0;
+  for (const auto& [file, folder] : resources) {
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    const nlohmann::json document = nlohmann::json::parse(in);
+    for (const auto& item : document.at("ImageLink")) {
+      std::string name = item.at("link").get<std::string>();
+      name = name.substr(name.rfind('/') + 1);
+      name.replace(name.find("300x300"), 7, "1280x1280");
+      EXPECT_TRUE(pack.count("GameAssets/Quarnival/quarnival/" + folder + "/" + name))
+          << file << ": " << name;
+      ++links;
+    }
+  }
+  EXPECT_EQ(links, pack.size()) << "every pack picture is reachable from the catalogue";
 }
 
 TEST(PackBuilder, BuildsBothSizesAndResumesWithoutTouchingFiles) {
@@ -117,7 +150,8 @@ TEST(PackBuilder, EnsurePictureMakesOnlyTheAskedEntry) {
   PackBuilder builder(dir, entries);
   const std::string thumb = puzzle_assets::ThumbnailPath(entries[1].path);
   EXPECT_TRUE(builder.Knows(thumb));
-  EXPECT_FALSE(builder.Knows("GameAssets/Quarnival/quarnival/FoodAsset/FoodAsset_3_1280x1280.jpg"));
+  EXPECT_FALSE(
+      builder.Knows("GameAssets/Quarnival/quarnival/FoodAsset/FoodAsset_003_1280x1280.jpg"));
   EXPECT_FALSE(builder.EnsurePicture("GameAssets/Quarnival/quarnival/FoodAsset/other.jpg"));
 
   ASSERT_TRUE(builder.EnsurePicture(thumb));
