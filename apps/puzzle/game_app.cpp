@@ -4,26 +4,26 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "board/pass_information.h"
 #include "data/catalogue_settings.h"
 #include "data/data_manager.h"
 #include "data/extension_methods.h"
-#include "platform/net/image_loader.h"
-#include "platform/ui/raw_image.h"
-#include "platform/ui/rect_transform.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/host/host.h"
+#include "platform/net/image_loader.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/storage/file_system.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/raw_image.h"
+#include "platform/ui/rect_transform.h"
 #include "puzzle/autoplay.h"
 #include "puzzle/input_script.h"
 #include "puzzle/state_dump.h"
@@ -267,6 +267,11 @@ int RunGame(const Options& o) {
     }
   }
 
+  if (bot && !bot->finished()) {
+    std::printf("autoplay: stopped after %ld frames before every piece was home\n",
+                static_cast<long>(engine.frameCount()));
+    code = 1;
+  }
   if (!o.dumpState.empty()) {
     std::string err;
     if (!WriteStateDump(o.dumpState, &err)) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 // The whole-game state as JSON (docs/state-dump.md): what tests and scripts check from outside.
 nlohmann::json BuildStateDump();

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "asset_server.h"
+#include "pack_builder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -154,4 +157,39 @@ TEST_F(Cli, PlayLevelDumpKeys) {
   if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py")) {
     EXPECT_EQ(std::system(checkData.c_str()), 0);
   }
+}
+
+TEST_F(Cli, ALinkIsDownloadedPlayedSavedAndResumed) {
+  puzzle_assets::PackBuilder builder(Path("pack"), puzzle_assets::DefaultPackEntries());
+  puzzle_assets::AssetServer server(Path("pack"), &builder);
+  const int port = server.Start(0);
+  ASSERT_GT(port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const std::string link =
+      base + "GameAssets/Quarnival/quarnival-Thumbnail/ArtAsset/ArtAsset_005_1280x1280.jpg";
+  const std::string common = Common() + "--asset-server " + base + " --link " + link + " ";
+  ProcessResult first =
+      Puzzle(common + "--rows 6 --autoplay --frames 500 --dump-state " + Path("a.json"));
+  ASSERT_EQ(first.code, 1) << first.out;  // stopped before the end: the bot says so
+  auto a = ReadJson(Path("a.json"));
+  EXPECT_EQ(a["data"]["contentLink"], link);
+  const int placed = a["score"]["currentScore"];
+  EXPECT_GT(placed, 0) << first.out;
+  // The end of the run paused the game, which saved the board; resume it.
+  ProcessResult second = Puzzle(common + "--resume --frames 5 --dump-state " + Path("b.json"));
+  ASSERT_EQ(second.code, 0) << second.out;
+  auto b = ReadJson(Path("b.json"));
+  EXPECT_EQ(b["data"]["slots"], 1);
+  EXPECT_EQ(b["data"]["slotIndex"], 0);
+  EXPECT_EQ(b["data"]["inCompletedLink"], 1);
+  EXPECT_EQ(b["score"]["currentScore"], placed);
+  int home = 0;
+  for (const auto& p : b["pieces"]) home += p["place"] == "home";
+  EXPECT_EQ(home, placed);
+  // No saved board for another link: a clear message.
+  ProcessResult none = Puzzle(
+      Common() + "--asset-server " + base + " --link " + base +
+      "GameAssets/Quarnival/quarnival-Thumbnail/ArtAsset/ArtAsset_006_1280x1280.jpg --resume");
+  EXPECT_EQ(none.code, 1);
+  EXPECT_NE(none.out.find("no saved board"), std::string::npos) << none.out;
 }
