@@ -29,13 +29,26 @@ void GameManager::OnDestroy() {
 int GameManager::BaseReward(int totalPieces, bool rotationMode) {
   int normal = 0;
   switch (totalPieces) {
-    case 36: normal = 10; break;
-    case 64: normal = 20; break;
-    case 100: normal = 30; break;
-    case 121: normal = 40; break;
-    case 144: normal = 50; break;
-    case 400: normal = 60; break;
-    default: return 0;
+    case 36:
+      normal = 10;
+      break;
+    case 64:
+      normal = 20;
+      break;
+    case 100:
+      normal = 30;
+      break;
+    case 121:
+      normal = 40;
+      break;
+    case 144:
+      normal = 50;
+      break;
+    case 400:
+      normal = 60;
+      break;
+    default:
+      return 0;
   }
   return rotationMode ? normal * 2 : normal;
 }
@@ -88,10 +101,6 @@ void GameManager::SetTotalScore() {
   }
 }
 
-void GameManager::Update() {
-  // Adverts come with the advertising manager; without one there is no banner to show.
-}
-
 void GameManager::OnApplicationPause(bool paused) {
   if (!paused) return;
   if (puzzleManager) puzzleManager->SaveFile();
@@ -127,7 +136,8 @@ engine::Routine GameManager::WinGameCour() {
       break;
     t->SetPosition(engine::MoveTowards(t->position(), defaultCameraPos, 0.05f));
     const float size = cam->orthographicSize, target = defaultOrthographicSize;
-    cam->orthographicSize = size < target ? std::min(size + 0.05f, target) : std::max(size - 0.05f, target);
+    cam->orthographicSize =
+        size < target ? std::min(size + 0.05f, target) : std::max(size - 0.05f, target);
     co_await engine::NextFrame();
   }
   isShowingPreview = true;
@@ -160,8 +170,9 @@ engine::Routine GameManager::WinGameCour() {
 }
 
 void GameManager::BackToHome() {
-  engine::PlayerPrefs::SetInt(GameConfig::PREF_BACK_TO_MENU_COUNT,
-                              engine::PlayerPrefs::GetInt(GameConfig::PREF_BACK_TO_MENU_COUNT, 0) + 1);
+  engine::PlayerPrefs::SetInt(
+      GameConfig::PREF_BACK_TO_MENU_COUNT,
+      engine::PlayerPrefs::GetInt(GameConfig::PREF_BACK_TO_MENU_COUNT, 0) + 1);
   if (puzzleManager) puzzleManager->SaveFile();
   engine::SceneManager::LoadScene("MainMenu");
   if (auto mm = MusicManager::Instance()) mm->PlayNewMainMusic(MainMusic::THEME_SONG_1);

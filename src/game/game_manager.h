@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/core/routine.h"
 #include "platform/core/transform.h"
-
-#include "platform/core/math.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 
@@ -76,7 +75,8 @@ class GameManager : public engine::Component {
 
   void Awake() override;
   void Start() override { OnInit(); }
-  void Update() override;
+  // The per-frame banner step belongs to the advertising manager; until it exists there is no
+  // per-frame work here.
   void OnApplicationPause(bool paused) override;
 
   void OnInit();

@@ -101,8 +101,6 @@ class Engine {
                   const std::shared_ptr<RoutineState>& child);
   Routine::Handle current() const { return current_; }
 
-  double appStartRealTime() const { return 0; }
-
  private:
   void RunStarts();
   void RunUpdates();

@@ -28,10 +28,7 @@ void Transform::MarkDirty() {
   OnTransformChanged();
 }
 
-uint64_t Transform::changeStamp() const {
-  if (!dirty_) return stamp_;
-  return stamp_;
-}
+uint64_t Transform::changeStamp() const { return stamp_; }
 
 void Transform::SetLocalPosition(const Vector3& p) {
   localPosition_ = p;

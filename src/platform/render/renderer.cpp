@@ -27,6 +27,18 @@ namespace engine {
 
 namespace {
 
+// Widens a screen box (pixels) by a point given in normalised device coordinates.
+template <class View>
+void GrowScreenBox(const View& view, const Vector4& ndc, float& x0, float& y0, float& x1,
+                   float& y1) {
+  const float sx = view.x + (ndc.x * 0.5f + 0.5f) * view.w;
+  const float sy = view.y + (ndc.y * 0.5f + 0.5f) * view.h;
+  x0 = std::min(x0, sx);
+  y0 = std::min(y0, sy);
+  x1 = std::max(x1, sx);
+  y1 = std::max(y1, sy);
+}
+
 int g_liveRenderers = 0;
 
 // The shadow is drawn several times at growing offsets so its edge fades over a few pixels.
@@ -562,12 +574,7 @@ Rect Renderer::Impl::ScreenBounds(Mesh& mesh, const Matrix4& model, float shadow
     Vector4 p = m * Vector4(corner, 1);
     if (p.w <= 0) return {view.x, view.y, view.w, view.h};  // behind the eye: assume anywhere
     p /= p.w;
-    const float sx = view.x + (p.x * 0.5f + 0.5f) * view.w;
-    const float sy = view.y + (p.y * 0.5f + 0.5f) * view.h;
-    x0 = std::min(x0, sx);
-    y0 = std::min(y0, sy);
-    x1 = std::max(x1, sx);
-    y1 = std::max(y1, sy);
+    GrowScreenBox(view, p, x0, y0, x1, y1);
   }
   // A pixel of margin for rounding; the shadow lies right and down.
   const int ix0 = static_cast<int>(std::floor(x0)) - 1;
@@ -647,12 +654,7 @@ Rect Renderer::Impl::ToScreen(Transform* t, Vector2 mn, Vector2 mx) const {
   for (const Vector2& c : corners) {
     Vector4 p = m * Vector4(c, 0, 1);
     if (p.w != 0) p /= p.w;
-    const float sx = view.x + (p.x * 0.5f + 0.5f) * view.w;
-    const float sy = view.y + (p.y * 0.5f + 0.5f) * view.h;
-    x0 = std::min(x0, sx);
-    y0 = std::min(y0, sy);
-    x1 = std::max(x1, sx);
-    y1 = std::max(y1, sy);
+    GrowScreenBox(view, p, x0, y0, x1, y1);
   }
   // A pixel is inside when its centre is, hence rounding both edges.
   Rect r;
