@@ -42,10 +42,11 @@ struct DataGame {
     data = CreateDataManagerObject();
     engine.Frame(1.0 / 60, 1.0 / 60);
     for (int i = 0; i < 50; ++i) data->SaveGame(BigSlot(i), -1);
+    data->FlushWrites();
   }
 };
 
-// One 400-piece slot saved into a file of 50 such slots (2.2 MB).
+// One 400-piece slot saved into a file of 50 such slots (2.2 MB): what the frame pays.
 void BM_SaveSlotInto50(benchmark::State& state) {
   DataGame game("/tmp/puzzle-bench-save");
   int i = 0;
@@ -55,8 +56,23 @@ void BM_SaveSlotInto50(benchmark::State& state) {
     game.data->SaveGame(s, i % 50);
     ++i;
   }
+  game.data->FlushWrites();
 }
 BENCHMARK(BM_SaveSlotInto50)->Unit(benchmark::kMillisecond);
+
+// The same save until the file is synced to the disk.
+void BM_SaveSlotInto50OnDisk(benchmark::State& state) {
+  DataGame game("/tmp/puzzle-bench-save-disk");
+  int i = 0;
+  for (auto _ : state) {
+    SaveSlot s = BigSlot(i % 50);
+    s.percentFinish = 41 + i % 50;
+    game.data->SaveGame(s, i % 50);
+    game.data->FlushWrites();
+    ++i;
+  }
+}
+BENCHMARK(BM_SaveSlotInto50OnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reading that file back.
 void BM_LoadGame50(benchmark::State& state) {

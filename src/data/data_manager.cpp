@@ -33,8 +33,31 @@ void DataManager::Start() {
   LoadGame();
 }
 
+void DataManager::Update() { ReportWrites(); }
+
 void DataManager::OnDestroy() {
+  FlushWrites();
   if (instance.get() == this) instance.reset();
+}
+
+void DataManager::FlushWrites() {
+  writer_.Flush();
+  ReportWrites();
+}
+
+void DataManager::ReportWrites() {
+  for (const auto& r : writer_.TakeResults()) ReportWrite(r.ok, r.error);
+}
+
+void DataManager::ReportWrite(bool ok, const std::string& error) {
+  if (ok) {
+    writeFailing_ = false;
+    return;
+  }
+  if (!writeFailing_)
+    engine::Debug::LogError("[data.save-failed] " + error +
+                            "; the file keeps its last contents and the game keeps the save");
+  writeFailing_ = true;
 }
 
 std::string DataManager::PathNow() const {
@@ -42,6 +65,7 @@ std::string DataManager::PathNow() const {
 }
 
 void DataManager::LoadGame() {
+  FlushWrites();  // what was saved before is read back
   loaded_ = true;
   writesHeld_ = false;
   inCompletedLink.clear();
@@ -160,20 +184,15 @@ bool DataManager::AlignSlotIndices() {
   return changed;
 }
 
-bool DataManager::WriteFile() {
-  if (writesHeld_) return false;
+void DataManager::WriteFile() {
+  if (writesHeld_) return;
   std::string error;
   const std::string folder = std::filesystem::path(SAVE_PATH).parent_path().string();
-  if (engine::FileSystem::EnsureDirectory(folder, &error) &&
-      engine::FileSystem::WriteFileAtomic(SAVE_PATH, FileText(), &error)) {
-    writeFailing_ = false;
-    return true;
+  if (!engine::FileSystem::EnsureDirectory(folder, &error)) {
+    ReportWrite(false, error);
+    return;
   }
-  if (!writeFailing_)
-    engine::Debug::LogError("[data.save-failed] " + error +
-                            "; the file keeps its last contents and the game keeps the save");
-  writeFailing_ = true;
-  return false;
+  writer_.Submit(SAVE_PATH, FileText());
 }
 
 std::string DataManager::FileText() {

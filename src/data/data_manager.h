@@ -6,6 +6,7 @@
 #include "data/save_file.h"
 #include "data/save_settings.h"
 #include "platform/core/component.h"
+#include "platform/storage/background_file_writer.h"
 
 namespace engine {
 class Scene;
@@ -16,14 +17,16 @@ class Scene;
 // at creation and does nothing.
 //
 // The file is read on the manager's first frame (until then every list is empty) and rewritten
-// whole, atomically, on every change. What a caller may rely on:
+// whole, atomically, on every change, by a thread of its own: a save costs the frame the making
+// of the text, not the sync to the disk. Only the newest text waits to be written; removing the
+// manager (and so quitting) waits for it. What a caller may rely on:
 // - slot k of `saveFile.saveSlotList` has slotIndex k, and entry k of `imageLinkKeys` is its link;
 //   the two split lists hold copies of every slot once, in file order;
 // - a file that cannot be read, or holds slots the game cannot use, is moved aside (kept under a
 //   dated name) and reported once; its usable slots are kept and written back. If it cannot be
 //   moved, saves stay in memory for this run rather than overwrite it;
-// - a failed write keeps the file as it was and the save in memory (a later save writes both),
-//   and is reported once until a write succeeds again.
+// - a failed write keeps the file as it was and the save in memory (a later save writes both);
+//   it is reported on the next frame (or FlushWrites), once until a write succeeds again.
 class DataManager : public engine::Component {
  public:
   static constexpr const char* SAVE_FILE_NAME = "SaveFile.json";
@@ -41,6 +44,8 @@ class DataManager : public engine::Component {
   // The split lists are rebuilt from the slots in memory (empty at creation).
   void OnEnable() override;
   void Start() override;
+  void Update() override;
+  // Waits for the file writes still under way.
   void OnDestroy() override;
 
   // (Re)reads the file and rebuilds the slots and the lists.
@@ -52,6 +57,8 @@ class DataManager : public engine::Component {
   // Drops the slots whose link starts with RETIRED_HOST_PREFIX; if any, renumbers the rest and
   // writes the file.
   void CheckInvalidLink();
+  // Returns once every save made so far is on the disk (or its failure reported).
+  void FlushWrites();
 
  private:
   static engine::Ref<DataManager> instance;
@@ -62,7 +69,10 @@ class DataManager : public engine::Component {
   bool ReadText(std::string& text);
   // Moves the file aside; false (and saves held in memory) when it cannot be moved.
   bool KeepAside(const std::string& why, const std::string& outcome);
-  bool WriteFile();
+  // Hands the file's text to the writer thread.
+  void WriteFile();
+  void ReportWrites();
+  void ReportWrite(bool ok, const std::string& error);
   std::string FileText();
   bool AlignSlotIndices();
   void BuildLists();
@@ -72,6 +82,7 @@ class DataManager : public engine::Component {
     std::string text;
   };
   std::vector<WrittenSlot> written_;  // by position: the text last made for each slot
+  engine::BackgroundFileWriter writer_;
   bool loaded_ = false;
   bool writesHeld_ = false;
   bool writeFailing_ = false;

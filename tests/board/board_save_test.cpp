@@ -92,6 +92,7 @@ class BoardSaveTest : public GameSceneTest {
     return s;
   }
   const SaveSlot& SlotOnDisk(size_t i) {
+    DataManager::Instance()->FlushWrites();
     auto r = SaveFileFormat::Read(ReadAll(dataDir_ + "/SaveFile.json"));
     EXPECT_TRUE(r.intact) << r.problem;
     static SaveSlot none;

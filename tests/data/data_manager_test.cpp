@@ -54,8 +54,13 @@ class DataManagerTest : public ::testing::Test {
     return *manager_;
   }
 
+  // The file as the disk has it once the writes under way are done.
+  std::string Disk() {
+    if (manager_.alive()) manager_->FlushWrites();
+    return dir_.Read(kFile);
+  }
   SaveFile OnDisk() {
-    auto r = SaveFileFormat::Read(dir_.Read(kFile));
+    auto r = SaveFileFormat::Read(Disk());
     EXPECT_TRUE(r.intact) << r.problem;
     return r.file;
   }
@@ -109,6 +114,11 @@ TEST_F(DataManagerTest, FirstStartSecondSlotAndReplacement) {
 
   // The next run reads the same slots.
   EXPECT_EQ(Start().saveFile, disk);
+
+  // Quitting straight after a save (the write still under way) loses nothing.
+  Start().SaveGame(Slot("https://h/a.png", 70), 0);
+  engine_.reset();
+  EXPECT_EQ(SaveFileFormat::Read(dir_.Read(kFile)).file.saveSlotList[0].percentFinish, 70);
 }
 
 TEST_F(DataManagerTest, HundredPerCentMovesASlotToTheCompletedList) {
@@ -235,10 +245,11 @@ TEST_F(DataManagerTest, AFailedWriteKeepsTheOldFileAndTheSaveAndIsReportedOnce) 
   ::setrlimit(RLIMIT_FSIZE, &small);
   dm.SaveGame(Slot("https://h/b.png"), -1);
   dm.SaveGame(Slot("https://h/c.png", 30), -1);
+  dm.FlushWrites();
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 
-  EXPECT_EQ(dir_.Read(kFile), before);
+  EXPECT_EQ(Disk(), before);
   EXPECT_EQ(Lines("[data.save-failed]"), 1);
   EXPECT_EQ(dm.imageLinkKeys,
             (std::vector<std::string>{"https://h/a.png", "https://h/b.png", "https://h/c.png"}));
@@ -255,12 +266,12 @@ TEST_F(DataManagerTest, AFailedWriteKeepsTheOldFileAndTheSaveAndIsReportedOnce) 
 TEST_F(DataManagerTest, SavesThatCannotBeReadBackOrAddressNoSlot) {
   DataManager& dm = Start();
   dm.SaveGame(Slot("https://h/a.png"), -1);
-  const std::string before = dir_.Read(kFile);
+  const std::string before = Disk();
   // The reader would refuse these, so they are never written.
   for (SaveSlot bad :
        {Slot("file:///etc/passwd"), Slot("https://h/x.png", 0, 21), Slot("https://h/y.png", 120)}) {
     dm.SaveGame(bad, -1);
-    EXPECT_EQ(dir_.Read(kFile), before);
+    EXPECT_EQ(Disk(), before);
   }
   EXPECT_EQ(Lines("[data.slot-refused]"), 3);
   // A position outside the list (the file changed under the board) becomes a new slot.
@@ -287,8 +298,8 @@ TEST_F(DataManagerTest, ASaveBeforeTheFirstFrameKeepsTheSlotsOnDisk) {
   one.saveSlotList = {Slot("https://h/a.png")};
   dir_.Write(kFile, SaveFileFormat::Write(one));
   engine_ = std::make_unique<engine::Engine>();
-  auto dm = CreateDataManagerObject(engine_->persistentScene());
-  dm->SaveGame(Slot("https://h/b.png"), -1);
+  manager_ = CreateDataManagerObject(engine_->persistentScene());
+  manager_->SaveGame(Slot("https://h/b.png"), -1);
   EXPECT_EQ(Links(OnDisk().saveSlotList),
             (std::vector<std::string>{"https://h/a.png", "https://h/b.png"}));
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "controls/player_controller.h"
+#include "data/data_manager.h"
 #include "game/game_manager.h"
 #include "platform/core/debug.h"
 #include "platform/net/test_http_server.h"
@@ -168,6 +169,7 @@ TEST_F(VictoryTest, PausesDuringPlayAndVictorySaveAndLoseNothing) {
     engine_->Pause(false);
     if (i % 2) RunFrames(1);
   }
+  DataManager::Instance()->FlushWrites();
   std::ifstream saved(dataDir_ + "/SaveFile.json");
   ASSERT_TRUE(saved.good());
   const std::string text((std::istreambuf_iterator<char>(saved)), {});
@@ -180,6 +182,7 @@ TEST_F(VictoryTest, PausesDuringPlayAndVictorySaveAndLoseNothing) {
   ASSERT_TRUE(gm().isVictoryRunning);
   engine_->Pause(true);
   RunFrames(5);
+  DataManager::Instance()->FlushWrites();
   std::ifstream after(dataDir_ + "/SaveFile.json");
   const std::string done((std::istreambuf_iterator<char>(after)), {});
   EXPECT_NE(done.find("\"percentFinish\":100"), std::string::npos) << done.substr(0, 300);

@@ -1,0 +1,50 @@
+#include "platform/storage/background_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/storage/temp_folder.h"
+
+namespace engine {
+namespace {
+
+TEST(BackgroundFileWriter, TheNewestTextReachesTheDiskAndEachWriteReportsOnce) {
+  TempFolder dir;
+  BackgroundFileWriter writer;
+  const std::string big(1 << 20, 'x');  // long enough for later texts to queue behind it
+  for (int i = 0; i < 200; ++i) writer.Submit(dir / "save.json", big + std::to_string(i));
+  writer.Flush();
+  EXPECT_EQ(dir.Read("save.json"), big + "199");
+  EXPECT_EQ(dir.List(), std::vector<std::string>({"save.json"}));
+  const auto results = writer.TakeResults();
+  // Texts replaced while waiting are never written, so fewer writes than texts; all succeeded.
+  ASSERT_GE(results.size(), 1u);
+  EXPECT_LE(results.size(), 200u);
+  for (const auto& r : results) EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(writer.TakeResults().empty());
+
+  writer.Submit(dir / "no-folder/save.json", "lost");
+  writer.Flush();
+  const auto failed = writer.TakeResults();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_FALSE(failed[0].ok);
+  EXPECT_NE(failed[0].error.find("no-folder/save.json"), std::string::npos) << failed[0].error;
+  EXPECT_EQ(dir.Read("save.json"), big + "199");
+}
+
+TEST(BackgroundFileWriter, DestructionWritesWhatStillWaits) {
+  TempFolder dir;
+  {
+    auto writer = std::make_unique<BackgroundFileWriter>();
+    writer->Submit(dir / "a.json", std::string(1 << 20, 'a'));
+    writer->Submit(dir / "a.json", "last");
+  }
+  EXPECT_EQ(dir.Read("a.json"), "last");
+  BackgroundFileWriter unused;  // never started: nothing to join
+  unused.Flush();
+  EXPECT_TRUE(unused.TakeResults().empty());
+}
+
+}  // namespace
+}  // namespace engine
