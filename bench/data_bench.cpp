@@ -46,33 +46,22 @@ struct DataGame {
   }
 };
 
-// One 400-piece slot saved into a file of 50 such slots (2.2 MB): what the frame pays.
-void BM_SaveSlotInto50(benchmark::State& state) {
-  DataGame game("/tmp/puzzle-bench-save");
+// One 400-piece slot saved into a file of 50 such slots (2.2 MB): what the frame pays, or with
+// `untilOnDisk` the time until the file is synced to the disk.
+void SaveSlotInto50(benchmark::State& state, bool untilOnDisk) {
+  DataGame game(untilOnDisk ? "/tmp/puzzle-bench-save-disk" : "/tmp/puzzle-bench-save");
   int i = 0;
   for (auto _ : state) {
     SaveSlot s = BigSlot(i % 50);
     s.percentFinish = 41 + i % 50;
     game.data->SaveGame(s, i % 50);
+    if (untilOnDisk) game.data->FlushWrites();
     ++i;
   }
   game.data->FlushWrites();
 }
-BENCHMARK(BM_SaveSlotInto50)->Unit(benchmark::kMillisecond);
-
-// The same save until the file is synced to the disk.
-void BM_SaveSlotInto50OnDisk(benchmark::State& state) {
-  DataGame game("/tmp/puzzle-bench-save-disk");
-  int i = 0;
-  for (auto _ : state) {
-    SaveSlot s = BigSlot(i % 50);
-    s.percentFinish = 41 + i % 50;
-    game.data->SaveGame(s, i % 50);
-    game.data->FlushWrites();
-    ++i;
-  }
-}
-BENCHMARK(BM_SaveSlotInto50OnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SaveSlotInto50, Frame, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SaveSlotInto50, OnDisk, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reading that file back.
 void BM_LoadGame50(benchmark::State& state) {

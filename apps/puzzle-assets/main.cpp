@@ -6,6 +6,7 @@
 #include <string>
 
 #include "asset_server.h"
+#include "common/parse_number.h"
 #include "pack_builder.h"
 
 namespace {
@@ -16,12 +17,6 @@ int Usage(const std::string& problem) {
                "usage: puzzle-assets build --pack DIR [--limit N]\n"
                "       puzzle-assets serve --port P --pack DIR\n");
   return 2;
-}
-
-bool ParseNumber(const std::string& text, long long lo, long long hi, long long& value) {
-  char* end = nullptr;
-  value = std::strtoll(text.c_str(), &end, 10);
-  return !text.empty() && end && *end == '\0' && value >= lo && value <= hi;
 }
 
 }  // namespace

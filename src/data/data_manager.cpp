@@ -46,18 +46,12 @@ void DataManager::FlushWrites() {
 }
 
 void DataManager::ReportWrites() {
-  for (const auto& r : writer_.TakeResults()) ReportWrite(r.ok, r.error);
-}
-
-void DataManager::ReportWrite(bool ok, const std::string& error) {
-  if (ok) {
-    writeFailing_ = false;
-    return;
+  for (const auto& r : writer_.TakeResults()) {
+    if (!r.ok && !writeFailing_)
+      engine::Debug::LogError("[data.save-failed] " + r.error +
+                              "; the file keeps its last contents and the game keeps the save");
+    writeFailing_ = !r.ok;
   }
-  if (!writeFailing_)
-    engine::Debug::LogError("[data.save-failed] " + error +
-                            "; the file keeps its last contents and the game keeps the save");
-  writeFailing_ = true;
 }
 
 std::string DataManager::PathNow() const {
@@ -185,14 +179,7 @@ bool DataManager::AlignSlotIndices() {
 }
 
 void DataManager::WriteFile() {
-  if (writesHeld_) return;
-  std::string error;
-  const std::string folder = std::filesystem::path(SAVE_PATH).parent_path().string();
-  if (!engine::FileSystem::EnsureDirectory(folder, &error)) {
-    ReportWrite(false, error);
-    return;
-  }
-  writer_.Submit(SAVE_PATH, FileText());
+  if (!writesHeld_) writer_.Submit(SAVE_PATH, FileText());
 }
 
 std::string DataManager::FileText() {

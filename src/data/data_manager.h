@@ -71,8 +71,8 @@ class DataManager : public engine::Component {
   bool KeepAside(const std::string& why, const std::string& outcome);
   // Hands the file's text to the writer thread.
   void WriteFile();
+  // Logs the first of a run of failed writes.
   void ReportWrites();
-  void ReportWrite(bool ok, const std::string& error);
   std::string FileText();
   bool AlignSlotIndices();
   void BuildLists();

@@ -260,6 +260,7 @@ TEST_F(DataManagerTest, AFailedWriteKeepsTheOldFileAndTheSaveAndIsReportedOnce) 
   dm.SAVE_PATH = dir_ / "no-such-folder-file/x.json";
   dir_.Write("no-such-folder-file", "a file, not a folder");
   dm.SaveGame(Slot("https://h/a.png", 6), 0);
+  dm.FlushWrites();
   EXPECT_EQ(Lines("[data.save-failed]"), 2);
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "common/parse_number.h"
 #include "picture_gen/picture_gen.h"
 
 namespace {
@@ -17,12 +18,6 @@ int Usage() {
   for (const std::string& s : picgen::Styles()) std::fprintf(stderr, " %s", s.c_str());
   std::fprintf(stderr, "\n");
   return 2;
-}
-
-bool ParseNumber(const std::string& text, long long lo, long long hi, long long& value) {
-  char* end = nullptr;
-  value = std::strtoll(text.c_str(), &end, 10);
-  return !text.empty() && end && *end == '\0' && value >= lo && value <= hi;
 }
 
 }  // namespace

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/net/main_thread_queue.h"
+#include "platform/storage/file_system.h"
 
 namespace engine {
 
@@ -27,38 +26,6 @@ std::string Fnv1a64Hex(const std::string& text) {
   char out[17];
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
   return out;
-}
-
-bool ReadFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Through a temporary file and a rename, so a crash never leaves half a picture under the name.
-bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      *why = "cannot write " + temp;
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    *why = "cannot rename " + temp + ": " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -125,7 +92,7 @@ void ImageLoader::Load(const std::string& url, Ref<RawImage> target, Done done) 
       return;
     }
     std::string body, why;
-    if (ReadFile(cached, &body) && Show(request, body, &why)) {
+    if (FileSystem::ReadFile(cached, body, &why) && Show(request, body, &why)) {
       Finish(request, body, false);
       return;
     }
@@ -199,7 +166,10 @@ bool ImageLoader::Show(Request& request, const std::string& body, std::string* w
 void ImageLoader::Finish(Request& request, const std::string& body, bool fromNetwork) {
   if (fromNetwork && request.useCache) {
     std::string path = CacheFilePath(request.url), why;
-    if (!path.empty() && !WriteFileAtomically(path, body, &why))
+    // Unsynced: a cache file lost to a power cut is fetched again.
+    if (!path.empty() &&
+        !(FileSystem::EnsureDirectory(std::filesystem::path(path).parent_path().string(), &why) &&
+          FileSystem::WriteFileAtomic(path, body, &why, /*syncToDisk=*/false)))
       Debug::LogWarning("[image.cache-write] " + request.url + ": " + why);
   }
   if (latest_ == request.serial) state_ = State::Succeeded;

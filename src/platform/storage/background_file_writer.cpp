@@ -1,5 +1,7 @@
 #include "platform/storage/background_file_writer.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "platform/storage/file_system.h"
@@ -18,9 +20,12 @@ BackgroundFileWriter::~BackgroundFileWriter() {
 void BackgroundFileWriter::Submit(std::string path, std::string data) {
   {
     std::lock_guard lock(mutex_);
-    pendingPath_ = std::move(path);
-    pendingData_ = std::move(data);
-    hasPending_ = true;
+    auto same = std::find_if(pending_.begin(), pending_.end(),
+                             [&](const Pending& p) { return p.path == path; });
+    if (same != pending_.end())
+      same->data = std::move(data);
+    else
+      pending_.push_back({std::move(path), std::move(data)});
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   wake_.notify_one();
@@ -28,32 +33,37 @@ void BackgroundFileWriter::Submit(std::string path, std::string data) {
 
 void BackgroundFileWriter::Flush() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [&] { return !hasPending_ && !busy_; });
+  idle_.wait(lock, [&] { return pending_.empty() && !busy_; });
 }
 
 std::vector<BackgroundFileWriter::Result> BackgroundFileWriter::TakeResults() {
+  if (!hasResults_.load(std::memory_order_acquire)) return {};
   std::lock_guard lock(mutex_);
+  hasResults_.store(false, std::memory_order_relaxed);
   return std::exchange(results_, {});
 }
 
 void BackgroundFileWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return hasPending_ || stopping_; });
-    // What waits is written even when stopping: it is the newest save.
-    if (!hasPending_) return;
+    wake_.wait(lock, [&] { return !pending_.empty() || stopping_; });
+    // What waits is written even when stopping: it is the newest text.
+    if (pending_.empty()) return;
     Result result;
-    result.path = std::move(pendingPath_);
-    std::string data = std::move(pendingData_);
-    hasPending_ = false;
+    result.path = std::move(pending_.front().path);
+    std::string data = std::move(pending_.front().data);
+    pending_.erase(pending_.begin());
     busy_ = true;
     lock.unlock();
-    result.ok = FileSystem::WriteFileAtomic(result.path, data, &result.error);
+    result.ok = FileSystem::EnsureDirectory(
+                    std::filesystem::path(result.path).parent_path().string(), &result.error) &&
+                FileSystem::WriteFileAtomic(result.path, data, &result.error);
     data = {};
     lock.lock();
     busy_ = false;
     results_.push_back(std::move(result));
-    if (!hasPending_) idle_.notify_all();
+    hasResults_.store(true, std::memory_order_release);
+    if (pending_.empty()) idle_.notify_all();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -8,10 +9,11 @@
 
 namespace engine {
 
-// Writes whole files with FileSystem::WriteFileAtomic on a thread of its own, so that syncing to
-// the disk (milliseconds on a phone) never stalls a frame. Only the newest text matters: a text
-// submitted while an older one still waits replaces it; one already being written completes.
-// Results come back to the caller's thread through TakeResults. Destruction writes what waits.
+// Writes whole files with FileSystem::WriteFileAtomic (creating their folder) on a thread of its
+// own, so that syncing to the disk (milliseconds on a phone) never stalls a frame. Files are
+// written in the order asked, and only a file's newest text matters: a text submitted while an
+// older one for the same path still waits replaces it; one already being written completes. Results
+// come back to the caller's thread through TakeResults. Destruction writes what waits.
 class BackgroundFileWriter {
  public:
   struct Result {
@@ -28,7 +30,8 @@ class BackgroundFileWriter {
   void Submit(std::string path, std::string data);
   // Returns once everything submitted is on the disk (or has failed).
   void Flush();
-  // The outcomes of finished writes, oldest first, since the last call.
+  // The outcomes of finished writes, oldest first, since the last call. Cheap when there are
+  // none, so it can be asked every frame.
   std::vector<Result> TakeResults();
 
  private:
@@ -38,12 +41,14 @@ class BackgroundFileWriter {
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::thread thread_;
-  bool hasPending_ = false;
+  struct Pending {
+    std::string path, data;
+  };
+  std::vector<Pending> pending_;  // oldest first, one per path
   bool busy_ = false;
   bool stopping_ = false;
-  std::string pendingPath_;
-  std::string pendingData_;
   std::vector<Result> results_;
+  std::atomic<bool> hasResults_{false};
 };
 
 }  // namespace engine

@@ -82,7 +82,7 @@ bool FileSystem::ReadFile(const std::string& path, std::string& out, std::string
 }
 
 bool FileSystem::WriteFileAtomic(const std::string& path, const std::string& data,
-                                 std::string* error) {
+                                 std::string* error, bool syncToDisk) {
   std::string dir, name;
   SplitPath(path, dir, name);
   if (name.empty()) return Fail(error, "cannot write", path, EISDIR);
@@ -108,11 +108,12 @@ bool FileSystem::WriteFileAtomic(const std::string& path, const std::string& dat
     return Fail(error, what, path, err);
   };
   if (!WriteAll(fd, data)) return abandon("cannot write");
-  if (::fsync(fd) != 0) return abandon("cannot sync");
+  if (syncToDisk && ::fsync(fd) != 0) return abandon("cannot sync");
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon("cannot close");
   if (::rename(temp.c_str(), path.c_str()) != 0) return abandon("cannot replace");
+  if (!syncToDisk) return true;
 
   // The rename itself reaches the disk with the folder; not every file system can sync one.
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

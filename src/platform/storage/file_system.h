@@ -15,8 +15,10 @@ class FileSystem {
   // is flushed and synced to the disk, then renamed over the old file (which keeps its
   // permissions). On failure the old file is untouched and the temporary file removed; only a
   // crash between the write and the rename can leave a hidden ".<name>.tmp-*" behind.
+  // Without `syncToDisk` (files that can be made again, such as caches) nothing waits for the
+  // disk: a power cut may then leave the file empty, never half of one text and half another.
   static bool WriteFileAtomic(const std::string& path, const std::string& data,
-                              std::string* error = nullptr);
+                              std::string* error = nullptr, bool syncToDisk = true);
 
   // Creates the folder and its parents; true when it exists afterwards.
   static bool EnsureDirectory(const std::string& path, std::string* error = nullptr);

@@ -24,12 +24,16 @@ TEST(BackgroundFileWriter, TheNewestTextReachesTheDiskAndEachWriteReportsOnce) {
   for (const auto& r : results) EXPECT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(writer.TakeResults().empty());
 
-  writer.Submit(dir / "no-folder/save.json", "lost");
+  // A missing folder is made; a file where the folder should be fails the write.
+  writer.Submit(dir / "new-folder/save.json", "made");
+  dir.Write("not-a-folder", "a file");
+  writer.Submit(dir / "not-a-folder/save.json", "lost");
   writer.Flush();
+  EXPECT_EQ(dir.Read("new-folder/save.json"), "made");
   const auto failed = writer.TakeResults();
-  ASSERT_EQ(failed.size(), 1u);
-  EXPECT_FALSE(failed[0].ok);
-  EXPECT_NE(failed[0].error.find("no-folder/save.json"), std::string::npos) << failed[0].error;
+  ASSERT_FALSE(failed.empty());
+  EXPECT_FALSE(failed.back().ok);
+  EXPECT_NE(failed.back().error.find("not-a-folder"), std::string::npos) << failed.back().error;
   EXPECT_EQ(dir.Read("save.json"), big + "199");
 }
 
