@@ -185,21 +185,39 @@ bool PackBuilder::Knows(const std::string& relativePath) const {
 
 bool PackBuilder::EnsurePicture(const std::string& relativePath) {
   const long index = FindEntry(relativePath);
-  return index >= 0 && EnsureEntry(size_t(index)) != Outcome::kFailed;
+  return index >= 0 && EnsureEntry(size_t(index), true) != Outcome::kFailed;
 }
 
-PackBuilder::Outcome PackBuilder::EnsureEntry(size_t index) {
+int PackBuilder::generations() const {
+  std::lock_guard lock(mutex_);
+  return generations_;
+}
+
+int PackBuilder::peakOnDemand() const {
+  std::lock_guard lock(mutex_);
+  return peakOnDemand_;
+}
+
+PackBuilder::Outcome PackBuilder::EnsureEntry(size_t index, bool onDemand) {
   const PackEntry& entry = entries_[index];
   const std::filesystem::path full = root_ / entry.path;
   const std::filesystem::path thumb = root_ / ThumbnailPath(entry.path);
   {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return inProgress_.count(index) == 0; });
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(full, ec) && std::filesystem::is_regular_file(thumb, ec)) {
-      return Outcome::kPresent;
+    while (true) {
+      // Someone making this picture: wait for it and share the result.
+      done_.wait(lock, [&] { return inProgress_.count(index) == 0; });
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(full, ec) &&
+          std::filesystem::is_regular_file(thumb, ec)) {
+        return Outcome::kPresent;
+      }
+      if (!onDemand || onDemand_ < kOnDemandWorkers) break;
+      done_.wait(lock);  // a worker of the pool frees up, or the picture is made meanwhile
     }
     inProgress_.insert(index);
+    ++generations_;
+    if (onDemand) peakOnDemand_ = std::max(peakOnDemand_, ++onDemand_);
   }
   bool ok = false;
   try {
@@ -214,6 +232,7 @@ PackBuilder::Outcome PackBuilder::EnsureEntry(size_t index) {
   {
     std::lock_guard lock(mutex_);
     inProgress_.erase(index);
+    if (onDemand) --onDemand_;
   }
   done_.notify_all();
   return ok ? Outcome::kWritten : Outcome::kFailed;
@@ -225,7 +244,7 @@ PackBuilder::Stats PackBuilder::Build(size_t limit) {
   std::atomic<int> written{0}, skipped{0}, failed{0};
   auto work = [&] {
     for (size_t i = next++; i < count; i = next++) {
-      switch (EnsureEntry(i)) {
+      switch (EnsureEntry(i, false)) {
         case Outcome::kPresent:
           ++skipped;
           break;
