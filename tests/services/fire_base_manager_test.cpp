@@ -278,6 +278,21 @@ TEST_F(FireBaseManagerTest, EventsLoggedBeforeTheStartUpAnswersAreKept) {
   EXPECT_FALSE(engine::AnalyticsClient::Default().collectionEnabled());
 }
 
+TEST_F(FireBaseManagerTest, WithoutTheServicesEventsAreStillWritten) {
+  engine::Engine e;
+  // No frame runs, so the real check never starts: its continuation is called as it would be.
+  auto manager = engine::GameObject::Create("FireBaseManager")->AddComponent<FireBaseManager>();
+  FireBaseManager::LogScenePlayingGame();
+  manager->OnDependencies(engine::DependencyStatus::UnavailableNetwork);
+  EXPECT_FALSE(manager->isFirebaseInitialized);
+  EXPECT_EQ(Count("Could not resolve all Firebase dependencies: UnavailableNetwork"), 1);
+  FireBaseManager::LogEventUseHintSkill();
+  auto events = Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]["event"], "playing_scene");
+  EXPECT_EQ(events[1]["event"], "use_hint");
+}
+
 TEST_F(FireBaseManagerTest, EventsGoOutUnderTheirFixedNames) {
   engine::AnalyticsClient::Default().SetCollectionEnabled(true);
   using P = nlohmann::json;
