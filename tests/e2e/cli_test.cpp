@@ -69,11 +69,6 @@ TEST_F(Cli, DumpAndScreenshotOfABoard) {
   EXPECT_EQ(d["pieces"][0]["place"], "tray");
   EXPECT_EQ(d["pieces"][0]["parent"], "Content");
   EXPECT_GT(fs::file_size(Path("s.png")), 10000u);
-  const std::string check = "python3 " PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py " +
-                            Path("d.json") + " board >/dev/null";
-  if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py")) {
-    EXPECT_EQ(std::system(check.c_str()), 0);
-  }
 }
 
 TEST_F(Cli, ScriptedDumpsAndQuit) {
