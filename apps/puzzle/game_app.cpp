@@ -130,6 +130,8 @@ bool HandOffLink(engine::Engine& engine, engine::Host& host, const Options& o, s
   }
   if (o.resume && !pass->isLoad) {
     *why = "no saved board for " + o.link;
+    if (o.headless && o.dataDir.empty())
+      *why += " (a headless run keeps saves only with --data-dir)";
     return false;
   }
   engine::Destroy(holder);
