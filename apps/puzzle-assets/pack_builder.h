@@ -3,10 +3,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -47,16 +50,20 @@ std::vector<PackEntry> DefaultPackEntries();
 
 // Builds the pack's files. Thread-safe: the server asks for pictures from its worker threads
 // while a build may be running; one picture is never generated twice at once, and concurrent
-// requests for it wait for that one generation. Pictures made on demand are made at most
-// kOnDemandWorkers at a time (each takes some 20 MB while it is made), so a burst of requests
-// costs time, not memory. Files are written
-// to a temporary name and renamed, so a reader never sees half a picture and an interrupted build
-// resumes by skipping the files already there.
+// requests for it wait for that one generation. Pictures made on demand are made by a pool of
+// kOnDemandWorkers threads of its own (each picture takes some 20 MB while it is made), so a
+// burst of requests costs time, not memory. Files are written to a temporary name and renamed, so
+// a reader never sees half a picture and an interrupted build resumes by skipping the files
+// already there.
 class PackBuilder {
  public:
   static constexpr int kOnDemandWorkers = 2;
 
   PackBuilder(std::filesystem::path root, std::vector<PackEntry> entries);
+  // Waits for the pictures being made on demand.
+  ~PackBuilder();
+  PackBuilder(const PackBuilder&) = delete;
+  PackBuilder& operator=(const PackBuilder&) = delete;
 
   struct Stats {
     int written = 0;  // pictures (full size and thumbnail) generated
@@ -83,6 +90,8 @@ class PackBuilder {
  private:
   enum class Outcome { kPresent, kWritten, kFailed };
   Outcome EnsureEntry(size_t index, bool onDemand);
+  bool Generate(size_t index);  // makes and writes both files, without the lock
+  void Work();                  // a thread of the on-demand pool
   long FindEntry(const std::string& relativePath) const;
 
   std::filesystem::path root_;
@@ -91,6 +100,11 @@ class PackBuilder {
   mutable std::mutex mutex_;
   std::condition_variable done_;
   std::set<size_t> inProgress_;
+  std::condition_variable work_;
+  std::deque<size_t> queue_;       // on-demand entries waiting for the pool
+  std::map<size_t, bool> lastOk_;  // the latest on-demand outcome per entry
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;
   int onDemand_ = 0;  // on-demand generations running
   int peakOnDemand_ = 0;
   int generations_ = 0;
