@@ -3,9 +3,15 @@
 #include <httplib.h>
 
 #include <cctype>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 namespace puzzle_assets {
 
@@ -46,7 +52,81 @@ bool ReadFile(const std::filesystem::path& path, std::string& out) {
   return !in.bad();
 }
 
+std::string IdentityDocument(const std::filesystem::path& root) {
+  return nlohmann::json{{"server", "puzzle-assets"}, {"pack", root.string()}}.dump();
+}
+
+// One thread per connection up to a limit, made as they are needed: a connection that reads
+// slowly holds only its own thread.
+class ConnectionPool : public httplib::TaskQueue {
+ public:
+  explicit ConnectionPool(size_t maxThreads) : max_(maxThreads) {}
+  ~ConnectionPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(fn));
+      if (idle_ == 0 && threads_.size() < max_) threads_.emplace_back([this] { Work(); });
+    }
+    wake_.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  void Work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      ++idle_;
+      wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      --idle_;
+      if (jobs_.empty()) return;  // stopping, nothing left
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  const size_t max_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
 }  // namespace
+
+PortState ProbePort(int port, const std::filesystem::path& pack) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(1, 0);
+  client.set_read_timeout(2, 0);
+  const auto res = client.Get(kIdentityPath);
+  if (!res) {
+    return res.error() == httplib::Error::Connection ? PortState::kFree : PortState::kOtherProgram;
+  }
+  nlohmann::json doc = nlohmann::json::parse(res->body, nullptr, false);
+  if (res->status != 200 || !doc.is_object() || doc.value("server", "") != "puzzle-assets" ||
+      !doc["pack"].is_string()) {
+    return PortState::kOtherProgram;
+  }
+  std::error_code ec;
+  const std::filesystem::path ours = std::filesystem::weakly_canonical(pack, ec);
+  return !ec && doc["pack"].get<std::string>() == ours.string() ? PortState::kServingPack
+                                                                : PortState::kOtherPack;
+}
 
 std::optional<std::string> PackRelativePath(const std::string& decodedPath) {
   if (decodedPath.size() < 2 || decodedPath[0] != '/') return std::nullopt;
@@ -80,6 +160,14 @@ int AssetServer::Start(int port) {
   if (ec) return -1;
 
   server_ = std::make_unique<httplib::Server>();
+  server_->new_task_queue = [] { return new ConnectionPool(kMaxConnections); };
+  server_->set_read_timeout(kReadTimeoutSeconds, 0);
+  server_->set_write_timeout(10, 0);
+  server_->set_keep_alive_timeout(kReadTimeoutSeconds);
+  const std::string identity = IdentityDocument(root);
+  server_->Get(kIdentityPath, [identity](const httplib::Request&, httplib::Response& res) {
+    res.set_content(identity, "application/json");
+  });
   server_->Get(
       ".*", [root, builder = builder_](const httplib::Request& req, httplib::Response& res) {
         const std::optional<std::string> relative = PackRelativePath(req.path);

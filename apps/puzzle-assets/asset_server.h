@@ -17,6 +17,23 @@ namespace puzzle_assets {
 // The game's defaults, answered at /remote-config.json when the pack has no such file.
 extern const char* const kDefaultRemoteConfig;
 
+// The local server's port unless told otherwise: a fixed one, because the catalogue links (and
+// with them the save slots) carry the server's address.
+inline constexpr int kDefaultPort = 47180;
+
+// Answered at this path: {"server": "puzzle-assets", "pack": "<the pack folder, canonical>"}, so
+// a starter can tell our server (and which pack it serves) from another program on the port.
+inline constexpr const char* kIdentityPath = "/puzzle-assets.json";
+
+// What listens on 127.0.0.1:port.
+enum class PortState {
+  kFree,          // nothing
+  kServingPack,   // our server, serving `pack`
+  kOtherPack,     // our server, serving another pack
+  kOtherProgram,  // something that does not answer as our server
+};
+PortState ProbePort(int port, const std::filesystem::path& pack);
+
 // The pack-relative path a request path names, or nothing when it must be refused: not starting
 // with '/', empty segments ("//"), "." or "..", backslashes, NUL or other control bytes, ':'.
 // Takes the path after percent-decoding (decode first, so %2e%2e and %2F are judged as what they
@@ -26,8 +43,16 @@ std::optional<std::string> PackRelativePath(const std::string& decodedPath);
 // Serves a pack folder on 127.0.0.1 from a background thread: GET and HEAD, 400 for a refused
 // path, 404 for a missing file or one whose real location (after symlinks) leaves the pack. A
 // missing file that the builder knows is generated before answering.
+//
+// A connection that sends nothing for kReadTimeoutSeconds is closed, and each connection gets a
+// thread of its own up to kMaxConnections (more wait for one), so a few slow clients cannot
+// hold every worker while other requests wait. The server only listens on loopback, where every
+// client has the same address, so the limit is one for all clients.
 class AssetServer {
  public:
+  static constexpr int kReadTimeoutSeconds = 2;
+  static constexpr int kMaxConnections = 64;
+
   // builder may be null (no on-demand pictures); it must outlive the server.
   AssetServer(std::filesystem::path pack, PackBuilder* builder);
   ~AssetServer();

@@ -15,7 +15,13 @@ int Usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "puzzle-assets: %s\n", problem.c_str());
   std::fprintf(stderr,
                "usage: puzzle-assets build --pack DIR [--limit N]\n"
-               "       puzzle-assets serve --port P --pack DIR\n");
+               "       puzzle-assets serve --pack DIR [--port P]\n"
+               "       puzzle-assets probe --pack DIR [--port P]\n"
+               "serve answers on 127.0.0.1:P (default %d; 0 picks a free port) and makes missing\n"
+               "pictures when they are first asked for. probe tells what listens on the port:\n"
+               "exit 0 this server serving DIR, 3 nothing, 4 this server with another pack,\n"
+               "5 another program.\n",
+               puzzle_assets::kDefaultPort);
   return 2;
 }
 
@@ -28,10 +34,11 @@ int main(int argc, char** argv) {
     Usage("");
     return 0;
   }
-  if (command != "build" && command != "serve") return Usage("unknown command '" + command + "'");
+  if (command != "build" && command != "serve" && command != "probe")
+    return Usage("unknown command '" + command + "'");
 
   std::string pack;
-  long long limit = -1, port = -1;
+  long long limit = -1, port = puzzle_assets::kDefaultPort;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg != "--pack" && arg != "--limit" && arg != "--port") {
@@ -43,13 +50,31 @@ int main(int argc, char** argv) {
       pack = value;
     } else if (arg == "--limit" && command == "build") {
       if (!ParseNumber(value, 0, 1000000, limit)) return Usage("bad --limit '" + value + "'");
-    } else if (arg == "--port" && command == "serve") {
+    } else if (arg == "--port" && command != "build") {
       if (!ParseNumber(value, 0, 65535, port)) return Usage("bad --port '" + value + "'");
     } else {
       return Usage(arg + " does not apply to " + command);
     }
   }
   if (pack.empty()) return Usage("--pack DIR is required");
+
+  if (command == "probe") {
+    using puzzle_assets::PortState;
+    switch (puzzle_assets::ProbePort(int(port), pack)) {
+      case PortState::kServingPack:
+        std::printf("127.0.0.1:%lld serves %s\n", port, pack.c_str());
+        return 0;
+      case PortState::kFree:
+        std::printf("127.0.0.1:%lld is free\n", port);
+        return 3;
+      case PortState::kOtherPack:
+        std::printf("127.0.0.1:%lld is a puzzle-assets server with another pack\n", port);
+        return 4;
+      case PortState::kOtherProgram:
+        std::printf("127.0.0.1:%lld is used by another program\n", port);
+        return 5;
+    }
+  }
 
   puzzle_assets::PackBuilder builder(pack, puzzle_assets::DefaultPackEntries());
   if (command == "build") {
@@ -59,7 +84,6 @@ int main(int argc, char** argv) {
     return stats.failed == 0 ? 0 : 1;
   }
 
-  if (port < 0) return Usage("--port P is required");
   // Block the stop signals before the server's threads start, so only sigwait sees them.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -70,7 +94,10 @@ int main(int argc, char** argv) {
   puzzle_assets::AssetServer server(pack, &builder);
   const int bound = server.Start(int(port));
   if (bound < 0) {
-    std::fprintf(stderr, "puzzle-assets: cannot listen on 127.0.0.1:%lld\n", port);
+    std::fprintf(stderr,
+                 "puzzle-assets: cannot listen on 127.0.0.1:%lld (another program may hold it; "
+                 "choose another with --port)\n",
+                 port);
     return 1;
   }
   std::printf("listening on http://127.0.0.1:%d\n", bound);

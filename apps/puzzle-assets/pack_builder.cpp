@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -185,37 +186,91 @@ bool PackBuilder::Knows(const std::string& relativePath) const {
 
 bool PackBuilder::EnsurePicture(const std::string& relativePath) {
   const long index = FindEntry(relativePath);
-  return index >= 0 && EnsureEntry(size_t(index)) != Outcome::kFailed;
+  return index >= 0 && EnsureEntry(size_t(index), true) != Outcome::kFailed;
 }
 
-PackBuilder::Outcome PackBuilder::EnsureEntry(size_t index) {
+int PackBuilder::generations() const {
+  std::lock_guard lock(mutex_);
+  return generations_;
+}
+
+int PackBuilder::peakOnDemand() const {
+  std::lock_guard lock(mutex_);
+  return peakOnDemand_;
+}
+
+PackBuilder::~PackBuilder() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+bool PackBuilder::Generate(size_t index) {
   const PackEntry& entry = entries_[index];
   const std::filesystem::path full = root_ / entry.path;
   const std::filesystem::path thumb = root_ / ThumbnailPath(entry.path);
-  {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return inProgress_.count(index) == 0; });
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(full, ec) && std::filesystem::is_regular_file(thumb, ec)) {
-      return Outcome::kPresent;
-    }
-    inProgress_.insert(index);
-  }
-  bool ok = false;
   try {
     const picgen::Image image = picgen::Generate(entry.style, entry.seed, kFullSize);
     std::error_code ec;
-    ok = (std::filesystem::is_regular_file(full, ec) || WriteImage(image, full)) &&
-         (std::filesystem::is_regular_file(thumb, ec) ||
-          WriteImage(Shrink(image, kThumbnailSize), thumb));
+    return (std::filesystem::is_regular_file(full, ec) || WriteImage(image, full)) &&
+           (std::filesystem::is_regular_file(thumb, ec) ||
+            WriteImage(Shrink(image, kThumbnailSize), thumb));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "puzzle-assets: %s: %s\n", entry.path.c_str(), e.what());
+    return false;
   }
-  {
-    std::lock_guard lock(mutex_);
+}
+
+void PackBuilder::Work() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, nothing left
+    const size_t index = queue_.front();
+    queue_.pop_front();
+    peakOnDemand_ = std::max(peakOnDemand_, ++onDemand_);
+    lock.unlock();
+    const bool ok = Generate(index);
+    lock.lock();
+    --onDemand_;
+    lastOk_[index] = ok;
     inProgress_.erase(index);
+    done_.notify_all();
   }
-  done_.notify_all();
+}
+
+PackBuilder::Outcome PackBuilder::EnsureEntry(size_t index, bool onDemand) {
+  const PackEntry& entry = entries_[index];
+  const std::filesystem::path full = root_ / entry.path;
+  const std::filesystem::path thumb = root_ / ThumbnailPath(entry.path);
+  std::unique_lock lock(mutex_);
+  // Someone making this picture: wait for it and share the result.
+  done_.wait(lock, [&] { return inProgress_.count(index) == 0; });
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(full, ec) && std::filesystem::is_regular_file(thumb, ec)) {
+    return Outcome::kPresent;
+  }
+  inProgress_.insert(index);
+  ++generations_;
+  bool ok;
+  if (onDemand) {
+    // Made by the pool's own threads: their few heaps take the big buffers, not those of every
+    // connection thread that asks.
+    queue_.push_back(index);
+    if (workers_.size() < size_t(kOnDemandWorkers)) workers_.emplace_back([this] { Work(); });
+    work_.notify_one();
+    done_.wait(lock, [&] { return inProgress_.count(index) == 0; });
+    ok = lastOk_[index];
+  } else {
+    lock.unlock();
+    ok = Generate(index);
+    lock.lock();
+    inProgress_.erase(index);
+    done_.notify_all();
+  }
   return ok ? Outcome::kWritten : Outcome::kFailed;
 }
 
@@ -225,7 +280,7 @@ PackBuilder::Stats PackBuilder::Build(size_t limit) {
   std::atomic<int> written{0}, skipped{0}, failed{0};
   auto work = [&] {
     for (size_t i = next++; i < count; i = next++) {
-      switch (EnsureEntry(i)) {
+      switch (EnsureEntry(i, false)) {
         case Outcome::kPresent:
           ++skipped;
           break;

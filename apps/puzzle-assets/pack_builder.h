@@ -3,10 +3,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -46,12 +49,21 @@ std::string ThumbnailPath(const std::string& fullPath);
 std::vector<PackEntry> DefaultPackEntries();
 
 // Builds the pack's files. Thread-safe: the server asks for pictures from its worker threads
-// while a build may be running; one picture is never generated twice at once. Files are written
-// to a temporary name and renamed, so a reader never sees half a picture and an interrupted build
-// resumes by skipping the files already there.
+// while a build may be running; one picture is never generated twice at once, and concurrent
+// requests for it wait for that one generation. Pictures made on demand are made by a pool of
+// kOnDemandWorkers threads of its own (each picture takes some 20 MB while it is made), so a
+// burst of requests costs time, not memory. Files are written to a temporary name and renamed, so
+// a reader never sees half a picture and an interrupted build resumes by skipping the files
+// already there.
 class PackBuilder {
  public:
+  static constexpr int kOnDemandWorkers = 2;
+
   PackBuilder(std::filesystem::path root, std::vector<PackEntry> entries);
+  // Waits for the pictures being made on demand.
+  ~PackBuilder();
+  PackBuilder(const PackBuilder&) = delete;
+  PackBuilder& operator=(const PackBuilder&) = delete;
 
   struct Stats {
     int written = 0;  // pictures (full size and thumbnail) generated
@@ -67,20 +79,35 @@ class PackBuilder {
   // failed write.
   bool EnsurePicture(const std::string& relativePath);
 
+  // Pictures generated so far (an entry's two files count once), and the most generated at once
+  // for EnsurePicture.
+  int generations() const;
+  int peakOnDemand() const;
+
   const std::filesystem::path& root() const { return root_; }
   const std::vector<PackEntry>& entries() const { return entries_; }
 
  private:
   enum class Outcome { kPresent, kWritten, kFailed };
-  Outcome EnsureEntry(size_t index);
+  Outcome EnsureEntry(size_t index, bool onDemand);
+  bool Generate(size_t index);  // makes and writes both files, without the lock
+  void Work();                  // a thread of the on-demand pool
   long FindEntry(const std::string& relativePath) const;
 
   std::filesystem::path root_;
   std::vector<PackEntry> entries_;
   std::unordered_map<std::string, size_t> byPath_;  // full-size and thumbnail paths
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable done_;
   std::set<size_t> inProgress_;
+  std::condition_variable work_;
+  std::deque<size_t> queue_;       // on-demand entries waiting for the pool
+  std::map<size_t, bool> lastOk_;  // the latest on-demand outcome per entry
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;
+  int onDemand_ = 0;  // on-demand generations running
+  int peakOnDemand_ = 0;
+  int generations_ = 0;
 };
 
 }  // namespace puzzle_assets

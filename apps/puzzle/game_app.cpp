@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -51,6 +53,32 @@ std::string DefaultCacheDir() {
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.cache/puzzle";
   return ".puzzle-cache";
 }
+
+// A headless run without --data-dir keeps its saves, settings and events in a folder of its own,
+// removed when the run ends, so a scripted run never touches the player's data. Declared before
+// the engine, so the save writer has finished when the folder goes.
+class ScratchDataDir {
+ public:
+  bool Create(std::string* error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/puzzle-headless-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+      *error = pattern + ": " + std::strerror(errno);
+      return false;
+    }
+    path_ = pattern;
+    return true;
+  }
+  ~ScratchDataDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 bool ReadWhole(const std::string& path, std::string& out) {
   std::string err;
@@ -102,6 +130,8 @@ bool HandOffLink(engine::Engine& engine, engine::Host& host, const Options& o, s
   }
   if (o.resume && !pass->isLoad) {
     *why = "no saved board for " + o.link;
+    if (o.headless && o.dataDir.empty())
+      *why += " (a headless run keeps saves only with --data-dir)";
     return false;
   }
   engine::Destroy(holder);
@@ -127,7 +157,17 @@ int RunGame(const Options& o) {
 
   engine::Application::isHeadless = o.headless;
   engine::Application::assetsPath = ExecutableDir() + "/assets";
-  engine::Application::persistentDataPath = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+  ScratchDataDir scratch;
+  if (o.headless && o.dataDir.empty()) {
+    std::string error;
+    if (!scratch.Create(&error)) {
+      std::fprintf(stderr, "puzzle: cannot make a temporary data folder %s\n", error.c_str());
+      return 1;
+    }
+    engine::Application::persistentDataPath = scratch.path();
+  } else {
+    engine::Application::persistentDataPath = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+  }
   engine::Application::cachePath = DefaultCacheDir();
   std::string dirError;
   if (!engine::FileSystem::EnsureDirectory(engine::Application::persistentDataPath, &dirError)) {

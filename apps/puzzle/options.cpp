@@ -21,7 +21,8 @@ std::string UsageText() {
   --seed N               seed of the random source (headless default 1)
   --rows N               start the game scene with N pieces per side (2 to 20)
   --rotate               with --rows: rotation mode on
-  --data-dir DIR         folder for saves and settings (default $XDG_DATA_HOME/puzzle)
+  --data-dir DIR         folder for saves, settings and events (default $XDG_DATA_HOME/puzzle;
+                         headless: a fresh temporary folder, removed at exit)
   --asset-server URL     base address of the picture server
   --remote-config URL    address of the remote configuration document (none: defaults hold)
   --link LINK            play the catalogue picture at LINK (with --rows N, a new board)

@@ -56,6 +56,8 @@ void FireBaseManager::Awake() {
   }
   instance = engine::RefTo(this);
   ReportedOutOfRange().clear();
+  // A board started directly logs its first events before the start-up answers: keep them.
+  Analytics().HoldEvents();
   engine::DontDestroyOnLoad(gameObject());
 }
 
@@ -72,7 +74,11 @@ void FireBaseManager::Start() {
 void FireBaseManager::OnDestroy() {
   if (instance.get() != this) return;
   dependencies_.reset();
-  Analytics().SetCollectionEnabled(false);
+  // Events still waiting for the start-up's answer were handed over all the same: write them.
+  auto& analytics = Analytics();
+  if (!analytics.collectionEnabled() && analytics.heldEvents() > 0)
+    analytics.SetCollectionEnabled(true);
+  analytics.SetCollectionEnabled(false);
 }
 
 void FireBaseManager::OnDependencies(engine::DependencyStatus status) {
@@ -80,6 +86,8 @@ void FireBaseManager::OnDependencies(engine::DependencyStatus status) {
   if (dependencyStatus != engine::DependencyStatus::Available) {
     engine::Debug::LogError(std::string("Could not resolve all Firebase dependencies: ") +
                             engine::DependencyStatusName(dependencyStatus));
+    // Events are still handed to the client without the services.
+    Analytics().SetCollectionEnabled(true);
     return;
   }
   InitializeFirebase();

@@ -72,10 +72,10 @@ class FireBaseManager : public engine::Component {
   void SetDefaultValueConfig();
   void FetchDataAsync();
   void FetchComplete(engine::FetchTaskStatus fetchTask);
-
- private:
+  // The dependency check's continuation.
   void OnDependencies(engine::DependencyStatus status);
 
+ private:
   static engine::Ref<FireBaseManager> instance;
   std::shared_ptr<engine::ServiceDependencies> dependencies_;
 };

@@ -69,11 +69,6 @@ TEST_F(Cli, DumpAndScreenshotOfABoard) {
   EXPECT_EQ(d["pieces"][0]["place"], "tray");
   EXPECT_EQ(d["pieces"][0]["parent"], "Content");
   EXPECT_GT(fs::file_size(Path("s.png")), 10000u);
-  const std::string check = "python3 " PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py " +
-                            Path("d.json") + " board >/dev/null";
-  if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py")) {
-    EXPECT_EQ(std::system(check.c_str()), 0);
-  }
 }
 
 TEST_F(Cli, ScriptedDumpsAndQuit) {
@@ -138,11 +133,7 @@ TEST_F(Cli, AutoplayFinishesBoardsThroughTouchesAlone) {
 TEST_F(Cli, PlayLevelDumpKeys) {
   ProcessResult r = Puzzle(Common() + "--rows 8 --frames 4 --dump-state " + Path("d.json"));
   ASSERT_EQ(r.code, 0) << r.out;
-  const std::string check = "python3 " PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py " +
-                            Path("d.json") + " play >/dev/null";
-  if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py")) {
-    EXPECT_EQ(std::system(check.c_str()), 0);
-  }
+  // The keys and their types: DumpSchema (tests/e2e/dump_schema_test.cpp).
   auto d = ReadJson(Path("d.json"));
   EXPECT_EQ(d["remoteConfig"]["hint_money"], 10);
   EXPECT_TRUE(d["controller"]["currClickPuzzle"].is_null());
@@ -152,11 +143,6 @@ TEST_F(Cli, PlayLevelDumpKeys) {
   ProcessResult again = Puzzle(Common() + "--rows 8 --frames 2 --dump-state " + Path("d2.json"));
   ASSERT_EQ(again.code, 0) << again.out;
   EXPECT_EQ(ReadJson(Path("d2.json"))["data"]["slots"], 1);
-  const std::string checkData = "python3 " PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py " +
-                                Path("d.json") + " data >/dev/null";
-  if (fs::exists(PUZZLE_SOURCE_DIR "/../shared/contract/check_dump.py")) {
-    EXPECT_EQ(std::system(checkData.c_str()), 0);
-  }
 }
 
 TEST_F(Cli, ALinkIsDownloadedPlayedSavedAndResumed) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -249,6 +250,47 @@ TEST_F(FireBaseManagerTest, ALaterMenuLoadNeitherMakesASecondManagerNorStartsAga
   EXPECT_EQ(managers, 1);
   EXPECT_EQ(Count("Fetching data..."), 1);
   EXPECT_EQ(Events().size(), 1u);  // one home_scene
+}
+
+TEST_F(FireBaseManagerTest, EventsLoggedBeforeTheStartUpAnswersAreKept) {
+  {
+    engine::Engine e;
+    // A board started directly: the game scene logs before the dependency check has answered.
+    StartUp(e, [once = false]() mutable {
+      if (!once) FireBaseManager::LogScenePlayingGame();
+      once = true;
+    });
+    auto events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["event"], "playing_scene");
+    EXPECT_EQ(events[1]["event"], "home_scene");
+  }
+  // The process ends before the answer: what was logged is written all the same.
+  std::filesystem::remove(dir / "analytics.jsonl");
+  {
+    engine::Engine e;
+    engine::GameObject::Create("FireBaseManager")->AddComponent<FireBaseManager>();
+    FireBaseManager::LogScenePlayingGame();
+  }
+  auto events = Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["event"], "playing_scene");
+  EXPECT_FALSE(engine::AnalyticsClient::Default().collectionEnabled());
+}
+
+TEST_F(FireBaseManagerTest, WithoutTheServicesEventsAreStillWritten) {
+  engine::Engine e;
+  // No frame runs, so the real check never starts: its continuation is called as it would be.
+  auto manager = engine::GameObject::Create("FireBaseManager")->AddComponent<FireBaseManager>();
+  FireBaseManager::LogScenePlayingGame();
+  manager->OnDependencies(engine::DependencyStatus::UnavailableNetwork);
+  EXPECT_FALSE(manager->isFirebaseInitialized);
+  EXPECT_EQ(Count("Could not resolve all Firebase dependencies: UnavailableNetwork"), 1);
+  FireBaseManager::LogEventUseHintSkill();
+  auto events = Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]["event"], "playing_scene");
+  EXPECT_EQ(events[1]["event"], "use_hint");
 }
 
 TEST_F(FireBaseManagerTest, EventsGoOutUnderTheirFixedNames) {

@@ -28,12 +28,17 @@ class ImageLoader {
   // failure texture (if any) shown instead.
   using Done = std::function<void(bool success)>;
 
+  // The game's full-size pictures are 1280 x 1280 and its thumbnails smaller: a side beyond this
+  // is refused from the picture's header, before decoding (an 8192 x 8192 picture would take
+  // 256 MB as pixels).
+  static constexpr int kMaxPictureSide = 2048;
+
   struct Options {
     bool diskCache = true;
     int connectTimeoutMs = 5000;
     int totalTimeoutMs = 20000;
     size_t maxBodyBytes = 32u << 20;
-    int maxSide = 8192;  // pixels, either side
+    int maxSide = kMaxPictureSide;  // pixels, either side
   };
 
   // In single-texture mode every picture is copied into one Texture owned by the loader (its

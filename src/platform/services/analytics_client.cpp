@@ -51,6 +51,20 @@ std::string AnalyticsClient::FilePath() {
   return Application::persistentDataPath + "/" + kFileName;
 }
 
+void AnalyticsClient::SetCollectionEnabled(bool enabled) {
+  enabled_ = enabled;
+  holding_ = false;
+  overflowReported_ = false;
+  std::vector<std::string> held = std::move(held_);
+  held_.clear();
+  if (enabled)
+    for (const std::string& line : held) Write(line);
+}
+
+void AnalyticsClient::HoldEvents() {
+  if (!enabled_) holding_ = true;
+}
+
 void AnalyticsClient::LogEvent(const std::string& name) { Append(name, nullptr, nullptr); }
 
 void AnalyticsClient::LogEvent(const std::string& name, const std::string& parameterName,
@@ -60,7 +74,7 @@ void AnalyticsClient::LogEvent(const std::string& name, const std::string& param
 
 void AnalyticsClient::Append(const std::string& name, const std::string* parameterName,
                              const std::string* parameterValue) {
-  if (!enabled_) return;
+  if (!enabled_ && !holding_) return;
   nlohmann::json params = nlohmann::json::object();
   if (parameterName) params[*parameterName] = *parameterValue;
   nlohmann::json record = {{"time", FormatUtcTime(std::chrono::system_clock::now())},
@@ -68,7 +82,20 @@ void AnalyticsClient::Append(const std::string& name, const std::string* paramet
                            {"params", std::move(params)}};
   // Invalid UTF-8 is replaced rather than thrown on: an event is never worth a crash.
   std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  if (enabled_) {
+    Write(line);
+    return;
+  }
+  if (held_.size() < kMaxHeld) {
+    held_.push_back(std::move(line));
+  } else if (!overflowReported_) {
+    overflowReported_ = true;
+    Debug::LogWarning("[analytics.held-full] " + std::to_string(kMaxHeld) +
+                      " events wait for the services' start-up; later ones are dropped");
+  }
+}
 
+void AnalyticsClient::Write(const std::string& line) {
   std::string error;
   bool ok = FileSystem::EnsureDirectory(Application::persistentDataPath, &error) &&
             AppendLine(FilePath(), line, &error);

@@ -1,13 +1,20 @@
 #include "asset_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using puzzle_assets::AssetServer;
@@ -162,6 +169,115 @@ TEST_F(AssetServerTest, ListedPictureIsGeneratedOnDemand) {
   EXPECT_EQ(res->get_header_value("Content-Type"), "image/jpeg");
   EXPECT_EQ(res->body, FileText(pack_ / puzzle_assets::ThumbnailPath(lazy_)));
   EXPECT_TRUE(fs::exists(pack_ / lazy_)) << "the full-size picture comes with its thumbnail";
+}
+
+namespace {
+
+// A TCP connection to 127.0.0.1:port; -1 when it cannot be made.
+int Connect(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(uint16_t(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+void Send(int fd, const std::string& text) {
+  (void)!::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+// Whether the server closed the connection within `seconds` (what a client reads meanwhile is
+// dropped).
+bool ClosedWithin(int fd, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  char buffer[512];
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0 && ::recv(fd, buffer, sizeof buffer, 0) <= 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(AssetServerTest, SlowClientsDoNotStopOtherRequests) {
+  // Twenty clients that trickle their headers (a line a second, under the read time-out) hold
+  // their connections for several seconds.
+  std::vector<int> slow;
+  for (int i = 0; i < 20; ++i) {
+    const int fd = Connect(port_);
+    ASSERT_GE(fd, 0);
+    Send(fd, "GET /notes.txt HTTP/1.1\r\n");
+    slow.push_back(fd);
+  }
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    for (int second = 0; second < 6 && !stop; ++second) {
+      for (int fd : slow) Send(fd, "X-Slow: " + std::to_string(second) + "\r\n");
+      for (int t = 0; t < 10 && !stop; ++t)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  // Meanwhile a normal client is answered, long before the slow ones are done.
+  httplib::Client normal("127.0.0.1", port_);
+  normal.set_read_timeout(4, 0);
+  const auto res = normal.Get("/notes.txt");
+  const bool answered = res && res->status == 200 && res->body == "inside";
+  stop = true;
+  trickle.join();
+  for (int fd : slow) ::close(fd);
+  EXPECT_TRUE(answered) << (res ? std::to_string(res->status) : httplib::to_string(res.error()));
+}
+
+TEST_F(AssetServerTest, AClientThatGoesQuietIsClosed) {
+  const int fd = Connect(port_);
+  ASSERT_GE(fd, 0);
+  Send(fd, "GET /notes.txt HTTP/1.1\r\nHost: x\r\n");  // and then nothing
+  EXPECT_TRUE(ClosedWithin(fd, AssetServer::kReadTimeoutSeconds + 3));
+  ::close(fd);
+}
+
+TEST_F(AssetServerTest, SaysWhichPackItServesSoAStarterCanReuseIt) {
+  const auto res = client_->Get(puzzle_assets::kIdentityPath);
+  ASSERT_TRUE(res);
+  const auto doc = nlohmann::json::parse(res->body);
+  EXPECT_EQ(doc["server"], "puzzle-assets");
+  EXPECT_EQ(doc["pack"], fs::canonical(pack_).string());
+
+  using puzzle_assets::PortState;
+  EXPECT_EQ(puzzle_assets::ProbePort(port_, pack_), PortState::kServingPack);
+  EXPECT_EQ(puzzle_assets::ProbePort(port_, pack_ / "." / "GameAssets" / ".."),
+            PortState::kServingPack);
+  EXPECT_EQ(puzzle_assets::ProbePort(port_, base_), PortState::kOtherPack);
+
+  // Another program on a port: a web server that answers something else, and one that answers
+  // nothing at all.
+  httplib::Server other;
+  other.Get(".*", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content(R"({"server":"not ours"})", "application/json");
+  });
+  const int otherPort = other.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { other.listen_after_bind(); });
+  EXPECT_EQ(puzzle_assets::ProbePort(otherPort, pack_), PortState::kOtherProgram);
+  other.stop();
+  serving.join();
+
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+  EXPECT_EQ(puzzle_assets::ProbePort(ntohs(addr.sin_port), pack_), PortState::kOtherProgram);
+  ::close(silent);
+
+  // And once it is closed, the port is free.
+  EXPECT_EQ(puzzle_assets::ProbePort(otherPort, pack_), PortState::kFree);
 }
 
 TEST(PackRelativePath, AcceptsPlainPathsOnly) {

@@ -4,12 +4,14 @@
 #include <stb/stb_image.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using puzzle_assets::PackBuilder;
@@ -158,6 +160,30 @@ TEST(PackBuilder, EnsurePictureMakesOnlyTheAskedEntry) {
   EXPECT_TRUE(fs::exists(dir / thumb));
   EXPECT_TRUE(fs::exists(dir / entries[1].path));
   EXPECT_FALSE(fs::exists(dir / entries[0].path));
+  fs::remove_all(dir);
+}
+
+TEST(PackBuilder, ConcurrentRequestsShareOneGenerationEachFromASmallPool) {
+  const fs::path dir = FreshDir("pool");
+  std::vector<PackEntry> entries;
+  for (int n = 1; n <= 6; ++n)
+    entries.push_back({puzzle_assets::CategoryPicturePath("SpaceAsset", n), "space", uint32_t(n)});
+  PackBuilder builder(dir, entries);
+  // Four requests for each picture, full size and thumbnail mixed, all at once.
+  std::vector<std::thread> requests;
+  std::atomic<int> failed{0};
+  for (int round = 0; round < 4; ++round) {
+    for (const PackEntry& e : entries) {
+      const std::string path = round % 2 ? puzzle_assets::ThumbnailPath(e.path) : e.path;
+      requests.emplace_back([&builder, &failed, path] { failed += !builder.EnsurePicture(path); });
+    }
+  }
+  for (std::thread& t : requests) t.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(builder.generations(), int(entries.size()));
+  EXPECT_GE(builder.peakOnDemand(), 1);
+  EXPECT_LE(builder.peakOnDemand(), PackBuilder::kOnDemandWorkers);
+  for (const PackEntry& e : entries) ExpectPicture(dir / e.path, puzzle_assets::kFullSize);
   fs::remove_all(dir);
 }
 

@@ -184,6 +184,46 @@ TEST_F(ImageLoaderTest, RefusedAndFailedLoadsShowTheFailurePictureAndCacheNothin
   }
 }
 
+// Only the signature and the header chunk of a PNG claiming w x h pixels: nothing to decode.
+std::string PngHeaderOnly(uint32_t w, uint32_t h) {
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  auto be32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
+  };
+  be32(13);
+  out += "IHDR";
+  be32(w);
+  be32(h);
+  out += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+  be32(0);                                        // CRC, which the header check does not read
+  return out;
+}
+
+TEST_F(ImageLoaderTest, PicturesLargerThanTheGameUsesAreRefusedFromTheirHeader) {
+  // The game's pictures are 1280 x 1280; a side over the bound would only cost memory.
+  ASSERT_EQ(ImageLoader::Options{}.maxSide, ImageLoader::kMaxPictureSide);
+  ASSERT_GE(ImageLoader::kMaxPictureSide, 1280);
+  const int side = ImageLoader::kMaxPictureSide;
+  server_.Serve("/square.png", PngHeaderOnly(8192, 8192));
+  server_.Serve("/tall.png", MakePng(1, side + 1, 0x336699ff));
+  server_.Serve("/edge.png", MakePng(side, 1, 0x336699ff));
+  auto failure = Texture::Solid(1, 1, 0xff00ffff);
+  for (const char* path : {"/square.png", "/tall.png"}) {
+    SCOPED_TRACE(path);
+    ImageLoader loader;
+    loader.failureTexture = failure;
+    Ref<RawImage> image = NewImage();
+    EXPECT_EQ(LoadAndWait(loader, server_.Url(path), image), std::optional<bool>(false));
+    EXPECT_NE(loader.error().find("px a side is accepted"), std::string::npos) << loader.error();
+    EXPECT_EQ(image->texture, failure);
+  }
+  ImageLoader loader;
+  Ref<RawImage> image = NewImage();
+  EXPECT_EQ(LoadAndWait(loader, server_.Url("/edge.png"), image), std::optional<bool>(true));
+  ASSERT_TRUE(image->texture);
+  EXPECT_EQ(image->texture->width, side);
+}
+
 TEST_F(ImageLoaderTest, LoadWhoseTargetWasDestroyedDoesNothing) {
   server_.Serve("/late.png", MakePng(2, 2, 0x0000ffff));
   std::string url = server_.Url("/late.png");

@@ -115,6 +115,41 @@ TEST_F(AnalyticsClientTest, AnUnwritableFolderCostsOneLineAndTheGameGoesOn) {
   EXPECT_EQ(Count("[analytics.write-failed]"), 2);
 }
 
+TEST_F(AnalyticsClientTest, HeldEventsAreWrittenInOrderOnceCollectionIsOn) {
+  client.HoldEvents();
+  const std::string before = FormatUtcTime(std::chrono::system_clock::now());
+  client.LogEvent("playing_scene");
+  client.LogEvent("game_mode", "game_mode", "normal_mode");
+  EXPECT_FALSE(std::filesystem::exists(dir / "data/analytics.jsonl"));
+  EXPECT_EQ(client.heldEvents(), 2u);
+  client.SetCollectionEnabled(true);
+  client.LogEvent("home_scene");
+  auto records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0]["event"], "playing_scene");
+  EXPECT_GE(records[0]["time"].get<std::string>(), before);  // the time it was logged
+  EXPECT_EQ(records[1]["params"]["game_mode"], "normal_mode");
+  EXPECT_EQ(records[2]["event"], "home_scene");
+  EXPECT_EQ(client.heldEvents(), 0u);
+}
+
+TEST_F(AnalyticsClientTest, HeldEventsAreDroppedWhenCollectionIsSwitchedOffAndBounded) {
+  client.HoldEvents();
+  client.LogEvent("use_hint");
+  client.SetCollectionEnabled(false);
+  client.LogEvent("use_hint");  // no longer held
+  client.SetCollectionEnabled(true);
+  EXPECT_FALSE(std::filesystem::exists(dir / "data/analytics.jsonl"));
+
+  client.SetCollectionEnabled(false);
+  client.HoldEvents();
+  for (size_t i = 0; i < AnalyticsClient::kMaxHeld + 5; ++i) client.LogEvent("use_hint");
+  EXPECT_EQ(client.heldEvents(), AnalyticsClient::kMaxHeld);
+  EXPECT_EQ(Count("[analytics.held-full]"), 1);
+  client.SetCollectionEnabled(true);
+  EXPECT_EQ(Records().size(), AnalyticsClient::kMaxHeld);
+}
+
 TEST(UtcTimeTest, FormatsInUtcWithMilliseconds) {
   using namespace std::chrono;
   const struct {
