@@ -188,8 +188,10 @@ struct Tray {
 
 Tray BuildTray(engine::Transform* canvas) {
   Tray tray;
-  auto strip =
-      UiNode("PuzzleScroll", canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, geo::kDockHeight});
+  // Its top stays at the same share of the screen on a canvas taller than the reference, where
+  // the tray's rules of viewport height expect it.
+  auto strip = UiNode("PuzzleScroll", canvas, {0, 0}, {1, geo::kDockHeight / geo::kCanvasHeight},
+                      {0.5f, 0}, {0, 0}, {0, 0});
   auto image = strip->AddComponent<engine::Image>();
   auto stripTex = board_art::RoundedTopStrip(256, 128, 40);
   auto sprite = engine::Sprite::FromTexture(stripTex);
@@ -238,6 +240,8 @@ void BuildGameplay() {
   camGo->transform()->SetPosition(geo::kCameraStart);
   auto cam = camGo->AddComponent<engine::Camera>();
   cam->orthographicSize = 5.0f;
+  // The reference 9:20 frame's width holds the whole board: a narrower screen shows more height.
+  cam->fitWidthBelowAspect = 9.0f / 20.0f;
   cam->backgroundColor = Vector4(0.2f, 0.16f, 0.13f, 1);
   // The board's background follows the camera so it never runs out; 14 x 28 world units cover
   // the widest zoom on any screen.
@@ -302,7 +306,9 @@ void BuildGameplay() {
   canvas->SetSortingLayerName("UI");
   auto scaler = canvasGo->AddComponent<engine::CanvasScaler>();
   scaler->referenceResolution = Vector2(1080, geo::kCanvasHeight);
-  scaler->matchWidthOrHeight = 1.0f;  // canvas height fixed: the tray keeps its world scale
+  // Height-matched on screens wider than 9:20, width-matched on narrower ones, like the camera:
+  // a canvas unit keeps its world size, so the tray's pieces keep theirs.
+  scaler->screenMatchMode = engine::CanvasScaler::ScreenMatchMode::Expand;
   Tray tray = BuildTray(canvasGo->transform());
 
   auto genGo = GameObject::Create("PuzzleGenerator");
