@@ -211,20 +211,21 @@ Tray BuildTray(engine::Transform* canvas) {
   auto content =
       UiNode("Content", viewport->transform(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
 
+  // The tray's pointer events belong to the tray controller. The trigger comes before the scroll
+  // view so that a wheel turn can switch the scroll view on before the scroll view hears it.
+  strip->AddComponent<EventTrigger>();
   auto scroll = strip->AddComponent<engine::ScrollRect>();
   scroll->content = engine::RefTo(static_cast<engine::RectTransform*>(content->transform()));
   scroll->viewport = engine::RefTo(static_cast<engine::RectTransform*>(viewport->transform()));
   scroll->horizontal = true;
   scroll->vertical = false;
+  scroll->scrollSensitivity = geo::kTraySlot / 2;  // half a slot per wheel step
 
   // The first slot's marker lies beside the content (the content's children are the pieces only)
   // and is read for its local position in the content's frame.
   auto first = GameObject::Create("FirstScrollInit");
   first->transform()->SetParent(strip->transform(), false);
   first->transform()->SetLocalPosition(geo::FirstSlotPosition());
-
-  // The tray's pointer events belong to the tray controller.
-  strip->AddComponent<EventTrigger>();
 
   tray.strip = strip->transform();
   tray.scroll = scroll;
@@ -353,6 +354,9 @@ void BuildGameplay() {
     };
     trigger->onUp = [p] {
       if (p) p->OnScrollMouseUp();
+    };
+    trigger->onScroll = [p] {
+      if (p) p->OnScrollPuzzleWheel();
     };
   }
 

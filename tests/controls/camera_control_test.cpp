@@ -10,6 +10,7 @@
 #include "game/game_manager.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "support/game_scene_fixture.h"
 
 using engine::Vector2;
@@ -494,3 +495,65 @@ INSTANTIATE_TEST_SUITE_P(NineByTwentyOneAndNarrower, NarrowScreenTest,
                            return std::to_string(static_cast<int>(info.param.x)) + "x" +
                                   std::to_string(static_cast<int>(info.param.y));
                          });
+
+// The mouse wheel alone: over the board it zooms as a pinch of 40 pixels a step does; over the
+// tray it scrolls the tray (half a slot a step) and leaves the camera alone, also after a piece
+// has left the tray, which switches the tray's scroll view off.
+TEST_F(CameraTest, TheWheelZoomsOverTheBoardAndScrollsTheTray) {
+  StartGame(6);
+  auto wheel = [&](Vector2 at, float steps) {
+    engine_->input().Wheel(at, {0, steps});
+    RunFrames(1);
+  };
+  const Vector2 board = At(0.5f, 0.7f);
+  wheel(board, 1);
+  EXPECT_NEAR(Size(), 5.0f - 40 * 0.008f, 1e-5f);
+  wheel(board, -2);
+  EXPECT_NEAR(Size(), 5.0f + 40 * 0.008f, 1e-5f);
+  wheel(board, -10);
+  EXPECT_NEAR(Size(), 5.5f, 1e-5f);
+  RunFrames(1);  // one frame's worth only
+  EXPECT_NEAR(Size(), 5.5f, 1e-5f);
+  Reset();
+  RunFrames(1);  // the canvas follows the zoom in the next frame
+
+  auto slot0 = [&] { return TrayPiece(0).node()->position().x; };
+  const float step = 100 * 10.0f / 2400;  // world units
+  const Vector2 tray = Screen(GesturePlanner::CellCentre(TrayPiece(1)));
+  float before = slot0();
+  wheel(tray, -1);  // towards the user: on along the tray
+  EXPECT_NEAR(slot0(), before - step, 1e-4f);
+  wheel(tray, 1);
+  EXPECT_NEAR(slot0(), before, 1e-4f);
+  EXPECT_FLOAT_EQ(Size(), 5.0f);
+
+  PuzzleController& loose = LoosePiece();
+  ASSERT_FALSE(GameManager::Instance()->playerController->puzzleScroll->enabled());
+  before = slot0();
+  wheel(tray, -2);
+  EXPECT_NEAR(slot0(), before - 2 * step, 1e-4f);
+  EXPECT_FLOAT_EQ(Size(), 5.0f);
+
+  // A held piece keeps the camera still, and one just out of the tray keeps the tray still.
+  Down(Screen(GesturePlanner::CellCentre(loose)));
+  RunFrames(12);
+  ASSERT_TRUE(GameManager::Instance()->playerController->currClickPuzzle);
+  wheel(board, 1);
+  EXPECT_FLOAT_EQ(Size(), 5.0f);
+  Up();
+  RunFrames(2);
+  PuzzleController& next = InSight(4, 4);
+  const Vector2 press = Screen(GesturePlanner::CellCentre(next));
+  Down(press);
+  RunFrames(1);
+  for (int i = 1; i <= 12; ++i) {
+    MoveTo(press + Vector2(0, 70.0f * i));
+    RunFrames(1);
+  }
+  ASSERT_FALSE(next.isInScroll);
+  before = slot0();
+  wheel(tray, -1);
+  EXPECT_FLOAT_EQ(slot0(), before);
+  Up();
+  RunFrames(2);
+}
