@@ -8,6 +8,7 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/ui/event_system.h"
 
 using engine::Input;
 using engine::Vector2;
@@ -19,6 +20,7 @@ constexpr float kPanStartViewportY = 0.4f;  // the tray and the toolbar lie belo
 constexpr float kPinchMinSize = 3.0f;
 constexpr float kPinchMaxSize = 5.5f;
 constexpr float kWorldPinchMaxSize = 6.0f;
+constexpr float kPinchPerWheelStep = 40.0f;  // pixels of pinch, as Ctrl + wheel gives
 
 PlayerController* Tray() {
   auto gm = GameManager::Instance();
@@ -60,8 +62,12 @@ void CameraControl::Update() {
     OnDragCamera();
   else if (touches == 2)
     OnZoomCameraTest();
-  // Ctrl + wheel on the desktop: a pinch of that many pixels, positive spreading.
+  // Ctrl + wheel on the desktop: a pinch of that many pixels, positive spreading. The wheel
+  // alone zooms the same way over the board; over the tray or a control the UI has it.
   if (touches < 2 && Input::pinchDelta() != 0) ApplyPinch(-Input::pinchDelta());
+  const float wheel = Input::mouseScrollDelta().y;
+  if (touches < 2 && wheel != 0 && !engine::EventSystem::IsWheelOverUI())
+    ApplyPinch(-wheel * kPinchPerWheelStep);
 }
 
 void CameraControl::OnDragCamera() {

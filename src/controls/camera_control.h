@@ -9,7 +9,8 @@ namespace engine {
 class Camera;
 }
 
-// Pans the game camera with one finger and zooms it with two (or Ctrl + wheel on the desktop).
+// Pans the game camera with one finger and zooms it with two (on the desktop also with Ctrl +
+// wheel anywhere, or the wheel alone over the board).
 // Lives beside GameManager on the game scene's manager object; camera_GameObject must be wired
 // with the scene. Nothing moves while a piece is held, during the victory, or while the
 // settings or the background picker are open; isLockMoveScreen stops panning only.

@@ -168,6 +168,10 @@ void PlayerController::OnScrollMouseUp() {
   isSwappingPuzzle = false;
 }
 
+void PlayerController::OnScrollPuzzleWheel() {
+  if (!currClickPuzzle && puzzleScroll) puzzleScroll->SetEnabled(true);
+}
+
 void PlayerController::MovePuzzleNextOrPrevious(bool _isNext) {
   if (!currClickPuzzle || !puzzleScrollContent) return;
   PuzzleGenerator* board = Board();

@@ -37,6 +37,8 @@ class PlayerController : public engine::Component {
   void OnScrollPuzzleExit();
   void OnScrollPuzzleMouseDown();
   void OnScrollMouseUp();
+  // A mouse-wheel turn over the tray: with no piece held it scrolls the tray like a press does.
+  void OnScrollPuzzleWheel();
 
   void MovePuzzleInScroll();
   void MovePuzzleOutScroll();

@@ -10,9 +10,12 @@ class EventTrigger : public engine::Cloneable<EventTrigger>,
                      public engine::IPointerEnterHandler,
                      public engine::IPointerExitHandler,
                      public engine::IPointerDownHandler,
-                     public engine::IPointerUpHandler {
+                     public engine::IPointerUpHandler,
+                     public engine::IScrollHandler {
  public:
   std::function<void()> onEnter, onExit, onDown, onUp;
+  // Runs before the wheel reaches components added after this one on the same object.
+  std::function<void()> onScroll;
 
   void OnPointerEnter(engine::PointerEventData&) override {
     if (onEnter) onEnter();
@@ -25,5 +28,8 @@ class EventTrigger : public engine::Cloneable<EventTrigger>,
   }
   void OnPointerUp(engine::PointerEventData&) override {
     if (onUp) onUp();
+  }
+  void OnScroll(engine::PointerEventData&) override {
+    if (onScroll) onScroll();
   }
 };

@@ -194,6 +194,9 @@ void PuzzleController::OnClickDownPuzzle() {
   Vector3 dp = dragged->position();
   currentPositionX = w.x - dp.x;
   currentPositionY = w.y - dp.y;
+  const engine::Touch* pointer = engine::Input::FindTouch(0);
+  grabbedByMouse_ = pointer && pointer->source == engine::PointerSource::Mouse;
+  grabLocal_ = dragged->InverseTransformPoint(Vector3(w.x, w.y, dp.z));
   SetLifted(true);
   if (isInScroll) return;
   if (tray) tray->isFirstTimeEnter = true;
@@ -208,9 +211,16 @@ void PuzzleController::OnDragPuzzle() {
   const float r = Ratio();
   engine::Transform* n = isMerged && node()->parent() ? node()->parent() : node();
   const Vector3 cur = n->position();
-  const Vector3 follow(w.x - currentPositionX, w.y - currentPositionY + 0.8f * r, cur.z);
-  const Vector3 xOnly(w.x - currentPositionX, cur.y, cur.z);
-  const Vector3 yOnly(cur.x, w.y - currentPositionY + 0.8f * r, cur.z);
+  float grabX = currentPositionX, grabY = currentPositionY, lift = 0.8f * r;
+  if (grabbedByMouse_) {
+    const Vector3 grab = n->TransformPoint(grabLocal_) - cur;
+    grabX = grab.x;
+    grabY = grab.y;
+    lift = 0;
+  }
+  const Vector3 follow(w.x - grabX, w.y - grabY + lift, cur.z);
+  const Vector3 xOnly(w.x - grabX, cur.y, cur.z);
+  const Vector3 yOnly(cur.x, w.y - grabY + lift, cur.z);
   enum { kFollow, kX, kY, kStay } move = kStay;
   const bool sideMargin = v.x > 0.95f || v.x < 0.05f;
   if (!isMerged) {

@@ -104,4 +104,10 @@ class PuzzleController : public engine::Component {
   void SetLifted(bool lifted);
   void SettleHome();
   static void PlaySound(int effect);
+
+  // A mouse press keeps the point it grabbed under the pointer (in the dragged node's own frame,
+  // so a piece growing out of the tray grows about it); the lift above the pointer is for a
+  // finger, which would hide the piece.
+  bool grabbedByMouse_ = false;
+  engine::Vector3 grabLocal_{0, 0, 0};
 };

@@ -188,8 +188,10 @@ struct Tray {
 
 Tray BuildTray(engine::Transform* canvas) {
   Tray tray;
-  auto strip =
-      UiNode("PuzzleScroll", canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, geo::kDockHeight});
+  // Its top stays at the same share of the screen on a canvas taller than the reference, where
+  // the tray's rules of viewport height expect it.
+  auto strip = UiNode("PuzzleScroll", canvas, {0, 0}, {1, geo::kDockHeight / geo::kCanvasHeight},
+                      {0.5f, 0}, {0, 0}, {0, 0});
   auto image = strip->AddComponent<engine::Image>();
   auto stripTex = board_art::RoundedTopStrip(256, 128, 40);
   auto sprite = engine::Sprite::FromTexture(stripTex);
@@ -209,20 +211,21 @@ Tray BuildTray(engine::Transform* canvas) {
   auto content =
       UiNode("Content", viewport->transform(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
 
+  // The tray's pointer events belong to the tray controller. The trigger comes before the scroll
+  // view so that a wheel turn can switch the scroll view on before the scroll view hears it.
+  strip->AddComponent<EventTrigger>();
   auto scroll = strip->AddComponent<engine::ScrollRect>();
   scroll->content = engine::RefTo(static_cast<engine::RectTransform*>(content->transform()));
   scroll->viewport = engine::RefTo(static_cast<engine::RectTransform*>(viewport->transform()));
   scroll->horizontal = true;
   scroll->vertical = false;
+  scroll->scrollSensitivity = geo::kTraySlot / 2;  // half a slot per wheel step
 
   // The first slot's marker lies beside the content (the content's children are the pieces only)
   // and is read for its local position in the content's frame.
   auto first = GameObject::Create("FirstScrollInit");
   first->transform()->SetParent(strip->transform(), false);
   first->transform()->SetLocalPosition(geo::FirstSlotPosition());
-
-  // The tray's pointer events belong to the tray controller.
-  strip->AddComponent<EventTrigger>();
 
   tray.strip = strip->transform();
   tray.scroll = scroll;
@@ -238,6 +241,8 @@ void BuildGameplay() {
   camGo->transform()->SetPosition(geo::kCameraStart);
   auto cam = camGo->AddComponent<engine::Camera>();
   cam->orthographicSize = 5.0f;
+  // The reference 9:20 frame's width holds the whole board: a narrower screen shows more height.
+  cam->fitWidthBelowAspect = 9.0f / 20.0f;
   cam->backgroundColor = Vector4(0.2f, 0.16f, 0.13f, 1);
   // The board's background follows the camera so it never runs out; 14 x 28 world units cover
   // the widest zoom on any screen.
@@ -302,7 +307,9 @@ void BuildGameplay() {
   canvas->SetSortingLayerName("UI");
   auto scaler = canvasGo->AddComponent<engine::CanvasScaler>();
   scaler->referenceResolution = Vector2(1080, geo::kCanvasHeight);
-  scaler->matchWidthOrHeight = 1.0f;  // canvas height fixed: the tray keeps its world scale
+  // Height-matched on screens wider than 9:20, width-matched on narrower ones, like the camera:
+  // a canvas unit keeps its world size, so the tray's pieces keep theirs.
+  scaler->screenMatchMode = engine::CanvasScaler::ScreenMatchMode::Expand;
   Tray tray = BuildTray(canvasGo->transform());
 
   auto genGo = GameObject::Create("PuzzleGenerator");
@@ -347,6 +354,9 @@ void BuildGameplay() {
     };
     trigger->onUp = [p] {
       if (p) p->OnScrollMouseUp();
+    };
+    trigger->onScroll = [p] {
+      if (p) p->OnScrollPuzzleWheel();
     };
   }
 

@@ -54,7 +54,9 @@ void BuildMainMenu() {
 
   auto canvasGo = engine::CreateUIObject("Canvas", nullptr);
   canvasGo->AddComponent<engine::Canvas>()->SetSortingLayerName("UI");
-  canvasGo->AddComponent<engine::CanvasScaler>()->matchWidthOrHeight = 1.0f;
+  // Never narrower than the 1080 x 2400 layout: a narrow window gets more height instead.
+  canvasGo->AddComponent<engine::CanvasScaler>()->screenMatchMode =
+      engine::CanvasScaler::ScreenMatchMode::Expand;
   engine::Transform* canvas = canvasGo->transform();
 
   auto title = Node("Title", canvas, {0.5f, 1}, {0, -300}, {1000, 160});

@@ -1,5 +1,6 @@
 // Leaving a board writes its slot; picking the picture again puts every piece back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
@@ -374,3 +375,49 @@ TEST_F(BoardSaveTest, ReplayingInTheSameSlotStartsFreshAndOverwritesIt) {
 }
 
 }  // namespace
+
+namespace {
+// Identity of the file now: every save replaces it (a new file renamed over the old one).
+struct FileStamp {
+  ino_t inode = 0;
+  std::string text;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp Stamp(const std::string& path) {
+  FileStamp s;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) s.inode = st.st_ino;
+  engine::FileSystem::ReadFile(path, s.text);
+  return s;
+}
+}  // namespace
+
+// Going away saves the board; coming back to it saves nothing: neither the app brought back
+// from the background nor a saved board picked again from the menu writes the file.
+TEST_F(BoardSaveTest, ComingBackToABoardSavesNothing) {
+  StartNew(6, kLink);
+  PuzzleController& home = InSight(0, 0);
+  DragTo(home, GesturePlanner::HomePivot(home));
+  RunFrames(40);
+  ASSERT_TRUE(home.isInRightPos);
+  engine_->Pause(true);
+  ASSERT_EQ(SlotOnDisk(0).percentFinish, 3);
+  const std::string path = dataDir_ + "/SaveFile.json";
+  const FileStamp paused = Stamp(path);
+  engine_->Pause(false);
+  RunFrames(5);
+  Data().FlushWrites();
+  EXPECT_EQ(Stamp(path), paused);
+  // The next pause does write (the stamp sees a save).
+  engine_->Pause(true);
+  Data().FlushWrites();
+  EXPECT_NE(Stamp(path).inode, paused.inode);
+
+  Restart();
+  const FileStamp left = Stamp(path);
+  StartSaved(0, 6, kLink, false);
+  ASSERT_TRUE(Piece(0, 0)->isInRightPos);
+  RunFrames(30);
+  Data().FlushWrites();
+  EXPECT_EQ(Stamp(path), left);
+}

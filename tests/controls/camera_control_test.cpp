@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "platform/render/camera.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "support/game_scene_fixture.h"
 
 using engine::Vector2;
@@ -399,4 +403,157 @@ TEST_F(CameraTest, TheWorldPointPinchZoomsBetweenThreeAndSix) {
   EXPECT_TRUE(control().isZooming);  // the release frame still counts finger 0
   RunFrames(1);
   EXPECT_FALSE(control().isZooming);
+}
+
+// From 9:21 (and narrower) to square, the camera and the canvas together keep the board, the
+// dock and the toolbar on the screen, and a canvas unit keeps the world size it has at 9:20, so
+// the tray's pieces keep their size against the board's.
+TEST_F(CameraTest, TheBoardAndTheTrayStayWholeOnNarrowAndWideScreens) {
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{400, 1300}, {1080, 2520}, {540, 1200}, {1080, 2400}, {1000, 1000}};
+  engine_->SetScreenSize(sizes[0].w, sizes[0].h);
+  StartGame(6);
+  auto onScreen = [&](Vector3 world, float margin = 0) {
+    const Vector3 s = cam().WorldToScreenPoint(world);
+    return s.x >= -margin && s.y >= -margin && s.x <= engine_->screenWidth() + margin &&
+           s.y <= engine_->screenHeight() + margin;
+  };
+  auto uiOnScreen = [&](const std::string& name) {
+    auto go = engine::GameObject::Find(name);
+    if (!go) return ::testing::AssertionFailure() << "no " << name;
+    Vector3 c[4];
+    static_cast<engine::RectTransform*>(go->transform())->GetWorldCorners(c);
+    for (const Vector3& p : c)
+      if (!onScreen(p, 0.5f)) return ::testing::AssertionFailure() << name << " is cut off";
+    return ::testing::AssertionSuccess();
+  };
+  auto cellOnScreen = [&](const PuzzleController& pc) {
+    const Vector3 c = GesturePlanner::CellCentre(pc);
+    const float h = GesturePlanner::CellWorldSize(pc) / 2;
+    for (Vector3 d : {Vector3(-h, -h, 0), Vector3(h, -h, 0), Vector3(-h, h, 0), Vector3(h, h, 0)})
+      if (!onScreen(c + d)) return false;
+    return true;
+  };
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    engine_->SetScreenSize(s.w, s.h);
+    RunFrames(1);
+    for (const char* name :
+         {"PuzzleScroll", "Viewport", "ShowCornerPuzzleButton", "MoveInPuzzle", "HomeButton"})
+      EXPECT_TRUE(uiOnScreen(name));
+    // Slots 200 canvas units apart are 200 x 10 / 2400 world units apart on every screen.
+    const float slot = TrayPiece(1).node()->position().x - TrayPiece(0).node()->position().x;
+    EXPECT_NEAR(slot, 200 * 10.0f / 2400, 1e-4f);
+    EXPECT_TRUE(cellOnScreen(TrayPiece(0)));
+  }
+  // Every piece at home (put there as a restored board puts them), seen on every screen.
+  engine::Transform* boardNode = GameManager::Instance()->playerController->boardPuzzle.get();
+  for (const auto& go : board().defaultPieces) {
+    PuzzleController& pc = *go->GetComponent<PuzzleController>();
+    pc.node()->SetParent(boardNode, true);
+    pc.SetScalePuzzle(R());
+    pc.isInScroll = false;
+    pc.SetToRightPos();
+  }
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    engine_->SetScreenSize(s.w, s.h);
+    RunFrames(1);
+    for (const auto& go : board().defaultPieces) {
+      const PuzzleController& pc = *go->GetComponent<PuzzleController>();
+      EXPECT_TRUE(cellOnScreen(pc)) << "piece " << pc.idPositionX << "," << pc.idPositionY;
+    }
+  }
+}
+
+// The dock's top stays at 30 % of a taller screen, where leaving the tray upward pulls a piece.
+class NarrowScreenTest : public CameraTest, public ::testing::WithParamInterface<Vector2> {};
+
+TEST_P(NarrowScreenTest, AFingerStraightUpPullsATrayPieceOut) {
+  const Vector2 screen = GetParam();
+  engine_->SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+  StartGame(6);
+  PuzzleController& pc = TrayPiece(1);
+  const Vector2 at = Screen(GesturePlanner::CellCentre(pc));
+  Down(at);
+  RunFrames(1);
+  for (int i = 1; i <= 40; ++i) {
+    MoveTo(at + Vector2(0, screen.y * 0.5f * static_cast<float>(i) / 40));
+    RunFrames(1);
+  }
+  EXPECT_FALSE(pc.isInScroll);
+  Up();
+  RunFrames(5);
+  EXPECT_FALSE(pc.isInScroll);
+}
+
+INSTANTIATE_TEST_SUITE_P(NineByTwentyOneAndNarrower, NarrowScreenTest,
+                         ::testing::Values(Vector2(1080, 2520), Vector2(400, 1300)),
+                         [](const ::testing::TestParamInfo<Vector2>& info) {
+                           return std::to_string(static_cast<int>(info.param.x)) + "x" +
+                                  std::to_string(static_cast<int>(info.param.y));
+                         });
+
+// The mouse wheel alone: over the board it zooms as a pinch of 40 pixels a step does; over the
+// tray it scrolls the tray (half a slot a step) and leaves the camera alone, also after a piece
+// has left the tray, which switches the tray's scroll view off.
+TEST_F(CameraTest, TheWheelZoomsOverTheBoardAndScrollsTheTray) {
+  StartGame(6);
+  auto wheel = [&](Vector2 at, float steps) {
+    engine_->input().Wheel(at, {0, steps});
+    RunFrames(1);
+  };
+  const Vector2 board = At(0.5f, 0.7f);
+  wheel(board, 1);
+  EXPECT_NEAR(Size(), 5.0f - 40 * 0.008f, 1e-5f);
+  wheel(board, -2);
+  EXPECT_NEAR(Size(), 5.0f + 40 * 0.008f, 1e-5f);
+  wheel(board, -10);
+  EXPECT_NEAR(Size(), 5.5f, 1e-5f);
+  RunFrames(1);  // one frame's worth only
+  EXPECT_NEAR(Size(), 5.5f, 1e-5f);
+  Reset();
+  RunFrames(1);  // the canvas follows the zoom in the next frame
+
+  auto slot0 = [&] { return TrayPiece(0).node()->position().x; };
+  const float step = 100 * 10.0f / 2400;  // world units
+  const Vector2 tray = Screen(GesturePlanner::CellCentre(TrayPiece(1)));
+  float before = slot0();
+  wheel(tray, -1);  // towards the user: on along the tray
+  EXPECT_NEAR(slot0(), before - step, 1e-4f);
+  wheel(tray, 1);
+  EXPECT_NEAR(slot0(), before, 1e-4f);
+  EXPECT_FLOAT_EQ(Size(), 5.0f);
+
+  PuzzleController& loose = LoosePiece();
+  ASSERT_FALSE(GameManager::Instance()->playerController->puzzleScroll->enabled());
+  before = slot0();
+  wheel(tray, -2);
+  EXPECT_NEAR(slot0(), before - 2 * step, 1e-4f);
+  EXPECT_FLOAT_EQ(Size(), 5.0f);
+
+  // A held piece keeps the camera still, and one just out of the tray keeps the tray still.
+  Down(Screen(GesturePlanner::CellCentre(loose)));
+  RunFrames(12);
+  ASSERT_TRUE(GameManager::Instance()->playerController->currClickPuzzle);
+  wheel(board, 1);
+  EXPECT_FLOAT_EQ(Size(), 5.0f);
+  Up();
+  RunFrames(2);
+  PuzzleController& next = InSight(4, 4);
+  const Vector2 press = Screen(GesturePlanner::CellCentre(next));
+  Down(press);
+  RunFrames(1);
+  for (int i = 1; i <= 12; ++i) {
+    MoveTo(press + Vector2(0, 70.0f * i));
+    RunFrames(1);
+  }
+  ASSERT_FALSE(next.isInScroll);
+  before = slot0();
+  wheel(tray, -1);
+  EXPECT_FLOAT_EQ(slot0(), before);
+  Up();
+  RunFrames(2);
 }

@@ -187,3 +187,55 @@ TEST_F(VictoryTest, PausesDuringPlayAndVictorySaveAndLoseNothing) {
   const std::string done((std::istreambuf_iterator<char>(after)), {});
   EXPECT_NE(done.find("\"percentFinish\":100"), std::string::npos) << done.substr(0, 300);
 }
+
+// The victory's pauses, frame by frame: 1 s of real time once the preview is fully shown, then
+// 0.8 s and 2 s of game time. Real time runs at twice the game's speed here, so the first wait
+// takes 30 frames and the two others 48 and 120.
+TEST_F(VictoryTest, TheVictoryWaitsOneRealSecondThenPointEightAndTwoGameSeconds) {
+  StartGame(6);
+  PuzzleController& last = AllButOneHome();
+  PlaceLast(last);
+  ASSERT_TRUE(gm().isVictoryRunning);
+  int shown = -1, decoration = -1, coins = -1, end = -1;
+  for (int frame = 0; frame < 400 && end < 0; ++frame) {
+    engine_->Frame(kDt, 2 * kDt);
+    if (shown < 0 && gm().previewImage->color.a >= 1.0f) shown = frame;
+    if (decoration < 0 && gm().victoryObject->activeSelf()) decoration = frame;
+    if (coins < 0 && gm().coinWinImage->gameObject()->activeSelf()) coins = frame;
+    if (end < 0 && !gm().isVictoryRunning) end = frame;
+  }
+  ASSERT_GE(shown, 0);
+  ASSERT_GE(end, 0);
+  EXPECT_TRUE(gm().puzzleComplete->activeSelf());
+  EXPECT_NEAR(decoration - shown, 30, 1);
+  EXPECT_NEAR(coins - decoration, 48, 1);
+  EXPECT_NEAR(end - coins, 120, 1);
+  EXPECT_TRUE(gm().newGameScrollView->activeSelf());
+}
+
+// With the camera at home the last piece's own frame shows the preview: the flight home counts
+// the piece, and the victory's first steps run inside that count.
+TEST_F(VictoryTest, ThePreviewStartsInTheFrameOfTheLastPiece) {
+  StartGame(6);
+  PuzzleController& last = AllButOneHome();
+  std::deque<GesturePlanner::Step> steps;
+  ASSERT_TRUE(GesturePlanner::PlanMove(last, GesturePlanner::HomePivot(last), steps));
+  bool counted = false;
+  while (!steps.empty() && !counted) {
+    GesturePlanner::Apply(*engine_, steps.front());
+    steps.pop_front();
+    RunFrames(1);
+    counted = gm().currentScore == gm().totalScore;
+    EXPECT_EQ(gm().isShowingPreview, counted);
+  }
+  ASSERT_TRUE(counted);
+  EXPECT_TRUE(gm().isVictoryRunning);
+  EXPECT_GT(gm().previewImage->color.a, 0.0f);  // the fade's first step ran too
+  // And the piece's release sees it all within its own frame: the counting call itself.
+  TearDown();
+  SetUp();
+  StartGame(6);
+  AllButOneHome();
+  gm().IncreaseCurrentScore();
+  EXPECT_TRUE(gm().isShowingPreview);
+}

@@ -22,11 +22,19 @@ bool Input::GetMouseButton(int button) { return button == 0 && State().primaryDo
 bool Input::GetMouseButtonDown(int button) { return button == 0 && State().primaryBegan(); }
 bool Input::GetMouseButtonUp(int button) { return button == 0 && State().primaryEnded(); }
 float Input::pinchDelta() { return State().pinch(); }
+Vector2 Input::mouseScrollDelta() { return State().wheel(); }
+Vector2 Input::mouseScrollPosition() { return State().wheelPosition(); }
 
-void InputState::PointerDown(int id, Vector2 pos) { queue_.push_back({Kind::Down, id, pos}); }
+void InputState::PointerDown(int id, Vector2 pos, PointerSource source) {
+  queue_.push_back({Kind::Down, id, pos, source});
+}
 void InputState::PointerMove(int id, Vector2 pos) { queue_.push_back({Kind::Move, id, pos}); }
 void InputState::PointerUp(int id) { queue_.push_back({Kind::Up, id, {}}); }
 void InputState::Pinch(float delta) { pinchQueued_ += delta; }
+void InputState::Wheel(Vector2 pos, Vector2 steps) {
+  wheelQueued_ += steps;
+  wheelQueuedPos_ = pos;
+}
 void InputState::CancelAll() {
   for (const Touch& t : touches_)
     if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
@@ -71,6 +79,7 @@ void InputState::BeginFrame() {
         n.fingerId = e.id;
         n.position = e.pos;
         n.phase = TouchPhase::Began;
+        n.source = e.source;
         touches_.push_back(n);
       }
     } else if (e.kind == Kind::Move) {
@@ -92,6 +101,9 @@ void InputState::BeginFrame() {
   if (const Touch* p = find(0)) mouse_ = p->position;
   pinchNow_ = pinchQueued_;
   pinchQueued_ = 0;
+  wheelNow_ = wheelQueued_;
+  wheelPos_ = wheelQueuedPos_;
+  wheelQueued_ = Vector2(0, 0);
 }
 
 bool InputState::primaryDown() const {

@@ -10,11 +10,16 @@ namespace engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// What made a touch: a finger on a screen (also an input script's or a bot's touch) or the
+// desktop's mouse button. Game rules that suit one and not the other ask.
+enum class PointerSource { Finger, Mouse };
+
 struct Touch {
   int fingerId = 0;
   Vector2 position{0, 0};       // screen pixels, origin at the bottom-left
   Vector2 deltaPosition{0, 0};  // since the previous frame
   TouchPhase phase = TouchPhase::Began;
+  PointerSource source = PointerSource::Finger;
 };
 
 // What the game reads: the touches of this frame. The mouse is touch 0 on the desktop, and the
@@ -31,15 +36,21 @@ class Input {
   static bool GetMouseButtonUp(int button);
   // Pinch from the desktop (Ctrl + wheel): positive spreads.
   static float pinchDelta();
+  // The mouse wheel without Ctrl this frame, in steps (positive y: turned away from the user),
+  // and the screen point the mouse was over when it turned (the button need not be down).
+  static Vector2 mouseScrollDelta();
+  static Vector2 mouseScrollPosition();
 };
 
 // Raw pointer events from a host, turned into per-frame touch phases.
 class InputState {
  public:
-  void PointerDown(int id, Vector2 pos);
+  void PointerDown(int id, Vector2 pos, PointerSource source = PointerSource::Finger);
   void PointerMove(int id, Vector2 pos);
   void PointerUp(int id);
   void Pinch(float delta);
+  // Wheel turns add up until the next frame; the last position counts.
+  void Wheel(Vector2 pos, Vector2 steps);
   void CancelAll();
 
   // Applies the events queued since the last frame.
@@ -52,6 +63,8 @@ class InputState {
   bool primaryBegan() const;
   bool primaryEnded() const;
   float pinch() const { return pinchNow_; }
+  Vector2 wheel() const { return wheelNow_; }
+  Vector2 wheelPosition() const { return wheelPos_; }
 
  private:
   enum class Kind { Down, Move, Up };
@@ -59,11 +72,14 @@ class InputState {
     Kind kind;
     int id;
     Vector2 pos;
+    PointerSource source = PointerSource::Finger;
   };
   std::deque<Event> queue_;
   std::vector<Touch> touches_;
   Vector2 mouse_{0, 0};
   float pinchQueued_ = 0, pinchNow_ = 0;
+  Vector2 wheelQueued_{0, 0}, wheelNow_{0, 0};
+  Vector2 wheelQueuedPos_{0, 0}, wheelPos_{0, 0};
 };
 
 }  // namespace engine

@@ -26,8 +26,15 @@ float Camera::aspect() const {
   return (e.screenWidth() * rect.z) / (e.screenHeight() * rect.w);
 }
 
+float Camera::viewHalfHeight() const {
+  const float a = aspect();
+  if (fitWidthBelowAspect > 0 && a > 0 && a < fitWidthBelowAspect)
+    return orthographicSize * fitWidthBelowAspect / a;
+  return orthographicSize;
+}
+
 float Camera::worldUnitsPerPixel() const {
-  return 2.0f * orthographicSize / (Engine::Current().screenHeight() * rect.w);
+  return 2.0f * viewHalfHeight() / (Engine::Current().screenHeight() * rect.w);
 }
 
 Vector3 Camera::ScreenToViewportPoint(const Vector3& s) const {
@@ -45,7 +52,7 @@ Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {
 Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
   // Only the orthographic case is needed by the game; perspective uses the same centre line.
   const Transform* t = transform();
-  float halfH = orthographicSize, halfW = orthographicSize * aspect();
+  const float halfH = viewHalfHeight(), halfW = halfH * aspect();
   Vector3 local((v.x - 0.5f) * 2.0f * halfW, (v.y - 0.5f) * 2.0f * halfH, v.z);
   return t->position() + t->rotation() * local;
 }
@@ -53,7 +60,7 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
 Vector3 Camera::WorldToViewportPoint(const Vector3& w) const {
   const Transform* t = transform();
   Vector3 local = glm::inverse(t->rotation()) * (w - t->position());
-  float halfH = orthographicSize, halfW = orthographicSize * aspect();
+  const float halfH = viewHalfHeight(), halfW = halfH * aspect();
   return Vector3(local.x / (2.0f * halfW) + 0.5f, local.y / (2.0f * halfH) + 0.5f, local.z);
 }
 
@@ -67,11 +74,11 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& w) const {
 
 Matrix4 Camera::viewProjection() const {
   const Transform* t = transform();
-  float halfH = orthographicSize, halfW = orthographicSize * aspect();
+  const float halfH = viewHalfHeight(), halfW = halfH * aspect();
   // View: world -> camera local (x right, y up, z forward). GL clip space wants -z forward,
   // so depth is mapped by hand: near -> -1, far -> +1.
-  Matrix4 view = glm::inverse(glm::translate(Matrix4(1.0f), t->position()) *
-                              glm::mat4_cast(t->rotation()));
+  Matrix4 view =
+      glm::inverse(glm::translate(Matrix4(1.0f), t->position()) * glm::mat4_cast(t->rotation()));
   Matrix4 proj(1.0f);
   proj[0][0] = 1.0f / halfW;
   proj[1][1] = 1.0f / halfH;

@@ -18,6 +18,10 @@ class Camera : public Cloneable<Camera> {
   Vector4 backgroundColor{0.18f, 0.16f, 0.15f, 1.0f};
   // Part of the screen the camera draws into (viewport units).
   Vector4 rect{0, 0, 1, 1};
+  // Narrowest aspect (width / height) at which orthographicSize is the view's half-height. On a
+  // narrower screen the view grows taller instead, keeping the width it has at this aspect, so
+  // nothing laid out for that width is cut off at the sides. 0: the height always rules.
+  float fitWidthBelowAspect = 0;
 
   // The camera tagged "MainCamera" that registered last (none once it is destroyed).
   static Camera* main();
@@ -26,6 +30,9 @@ class Camera : public Cloneable<Camera> {
   void OnDestroy() override;
 
   float aspect() const;
+  // Half-height of the view in world units: orthographicSize, widened on a screen narrower than
+  // fitWidthBelowAspect. Every conversion and the projection use it.
+  float viewHalfHeight() const;
   Vector3 ScreenToWorldPoint(const Vector3& screen) const;
   Vector3 WorldToScreenPoint(const Vector3& world) const;
   Vector3 ScreenToViewportPoint(const Vector3& screen) const;

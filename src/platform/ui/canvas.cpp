@@ -87,7 +87,7 @@ void Canvas::SyncToScreen() {
   if (!Approximately(rt->position(), pos)) rt->SetPosition(pos);
   Quaternion rot = ct->rotation();
   if (std::abs(glm::dot(rt->rotation(), rot)) < 1.0f - 1e-7f) rt->SetRotation(rot);
-  Vector3 scale(2.0f * cam->orthographicSize / size.y);
+  Vector3 scale(2.0f * cam->viewHalfHeight() / size.y);
   if (rt->localScale() != scale) rt->SetLocalScale(scale);
 }
 

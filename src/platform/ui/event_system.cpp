@@ -87,6 +87,11 @@ bool EventSystem::IsPointerOverUI(int pointerId) {
   return it != sys->pointers_.end() && it->second.overUI;
 }
 
+bool EventSystem::IsWheelOverUI() {
+  EventSystem* sys = current();
+  return sys && sys->wheelOverUI_;
+}
+
 const PointerEventData* EventSystem::pointer(int pointerId) const {
   auto it = pointers_.find(pointerId);
   return it == pointers_.end() ? nullptr : &it->second.data;
@@ -250,6 +255,13 @@ void EventSystem::Process() {
       ProcessDrag(p);
       Release(p, hit, t.phase == TouchPhase::Ended);
     }
+  }
+
+  const InputState& in = engine_->input();
+  wheelOverUI_ = false;
+  if (in.wheel() != Vector2(0)) {
+    wheelOverUI_ = Raycast(in.wheelPosition()) != nullptr;
+    Scroll(in.wheelPosition(), in.wheel());
   }
 }
 

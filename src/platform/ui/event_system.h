@@ -34,6 +34,9 @@ class EventSystem {
   static EventSystem* current();
   // Whether that pointer is down this frame over a UI object (its release frame included).
   static bool IsPointerOverUI(int pointerId = 0);
+  // Whether this frame's mouse-wheel turn (Input::mouseScrollDelta) was over a UI object. Each
+  // frame's turn goes to the IScrollHandler under it, after the touches.
+  static bool IsWheelOverUI();
 
   float dragThreshold = 10.0f;
 
@@ -66,6 +69,7 @@ class EventSystem {
 
   Engine* engine_;
   std::map<int, Pointer> pointers_;
+  bool wheelOverUI_ = false;
 };
 
 // Screen position (pixels, bottom-left origin) of the centre of a UI object's rect, with its

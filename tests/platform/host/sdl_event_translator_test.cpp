@@ -50,12 +50,14 @@ SDL_Event Window(Uint8 what) {
   return e;
 }
 
-SDL_Event Wheel(float y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+SDL_Event Wheel(float y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, int mouseX = 0, int mouseY = 0) {
   SDL_Event e{};
   e.type = SDL_MOUSEWHEEL;
   e.wheel.y = static_cast<Sint32>(y);
   e.wheel.preciseY = y;
   e.wheel.direction = direction;
+  e.wheel.mouseX = mouseX;
+  e.wheel.mouseY = mouseY;
   return e;
 }
 
@@ -138,6 +140,41 @@ TEST_F(TranslatorTest, CtrlWheelIsAPinch) {
     EXPECT_FLOAT_EQ(engine_.input().pinch(), c.pinch) << c.y << " " << c.mod;
   }
   SDL_SetModState(KMOD_NONE);
+}
+
+TEST_F(TranslatorTest, TheMouseIsMarkedAsTheMouseAndFingersAsFingers) {
+  Feed({Button(SDL_MOUSEBUTTONDOWN, 10, 100), Finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f)});
+  ASSERT_TRUE(Find(0) && Find(1));
+  EXPECT_EQ(Find(0)->source, PointerSource::Mouse);
+  EXPECT_EQ(Find(1)->source, PointerSource::Finger);
+  Feed({Motion(20, 200)});
+  EXPECT_EQ(Find(0)->source, PointerSource::Mouse);  // for the whole press
+  // A touch put in by anything but the host's mouse (an input script, the bot) is a finger.
+  engine_.input().PointerDown(5, {1, 1});
+  Feed({});
+  EXPECT_EQ(Find(5)->source, PointerSource::Finger);
+}
+
+TEST_F(TranslatorTest, TheWheelAloneIsAWheelTurnWhereTheMouseIs) {
+  // Hovering, no button down: the turn still knows where it happened.
+  Feed({Wheel(1, SDL_MOUSEWHEEL_NORMAL, 100, 300)});
+  EXPECT_EQ(engine_.input().wheel(), Vector2(0, 1));
+  EXPECT_EQ(engine_.input().wheelPosition(), Vector2(200, 1800));
+  EXPECT_FLOAT_EQ(engine_.input().pinch(), 0);
+  EXPECT_TRUE(engine_.input().touches().empty());
+  // Turns between two frames add up; flipped wheels count the other way; a frame without a turn
+  // reads none.
+  Feed({Wheel(1, SDL_MOUSEWHEEL_FLIPPED, 10, 20), Wheel(3, SDL_MOUSEWHEEL_FLIPPED, 30, 40)});
+  EXPECT_EQ(engine_.input().wheel(), Vector2(0, -4));
+  EXPECT_EQ(engine_.input().wheelPosition(), Vector2(60, 2320));
+  Feed({});
+  EXPECT_EQ(engine_.input().wheel(), Vector2(0, 0));
+  // With Ctrl held it is a pinch and no wheel turn.
+  SDL_SetModState(KMOD_LCTRL);
+  Feed({Wheel(1)});
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_EQ(engine_.input().wheel(), Vector2(0, 0));
+  EXPECT_FLOAT_EQ(engine_.input().pinch(), 40);
 }
 
 TEST_F(TranslatorTest, PausesOnceForMinimiseAndFocusLossAndResumesWhenBothAreOver) {

@@ -41,6 +41,49 @@ TEST(CanvasScaler, BlendsWidthAndHeightRatiosInLogSpace) {
   }
 }
 
+TEST(CanvasScaler, ExpandKeepsTheWholeReferenceOnTheScreen) {
+  struct Case {
+    Vector2 screen;
+    float factor;
+  };
+  const Case cases[] = {
+      {{1080, 2400}, 1},
+      {{540, 1200}, 0.5f},
+      {{400, 1300}, 400.0f / 1080},
+      {{1000, 1000}, 1000.0f / 2400},
+      {{2160, 2400}, 1},
+  };
+  CanvasScaler s;
+  s.screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
+  s.matchWidthOrHeight = 0.5f;  // not read in this mode
+  for (const Case& c : cases)
+    EXPECT_NEAR(s.ScaleFactorFor(c.screen), c.factor, 1e-5f) << c.screen.x << "x" << c.screen.y;
+}
+
+// A camera that fits a reference width on a narrow screen widens its view; the canvas still
+// covers exactly the screen.
+TEST(Canvas, FillsTheViewOfACameraFittedToTheWidth) {
+  UiScene s(400, 1300);
+  s.camera->fitWidthBelowAspect = 9.0f / 20;
+  s.canvasObject->GetComponent<CanvasScaler>()->screenMatchMode =
+      CanvasScaler::ScreenMatchMode::Expand;
+  s.canvas->SyncToScreen();
+  EXPECT_NEAR(s.camera->viewHalfHeight(), 5.0f * (9.0f / 20) / (400.0f / 1300), 1e-4f);
+  // The view is as wide as 9:20 at size 5: 4.5 world units.
+  EXPECT_NEAR(
+      s.camera->ScreenToWorldPoint({400, 0, 0}).x - s.camera->ScreenToWorldPoint({0, 0, 0}).x, 4.5f,
+      1e-4f);
+  Rect r = RT(s.canvasObject)->rect();
+  EXPECT_NEAR(r.width, 1080, 1e-2f);
+  Vector3 c[4];
+  RT(s.canvasObject)->GetWorldCorners(c);
+  ExpectScreen(Vector2(s.camera->WorldToScreenPoint(c[0])), {0, 0});
+  ExpectScreen(Vector2(s.camera->WorldToScreenPoint(c[2])), {400, 1300});
+  // Wider than the fit aspect, the orthographic size rules as before.
+  s.engine.SetScreenSize(1000, 1000);
+  EXPECT_FLOAT_EQ(s.camera->viewHalfHeight(), 5.0f);
+}
+
 TEST(Canvas, CoversTheScreenInCanvasUnits) {
   UiScene s(1080, 1920);  // height-matched: 0.8 px per unit
   EXPECT_FLOAT_EQ(s.canvas->scaleFactor(), 0.8f);

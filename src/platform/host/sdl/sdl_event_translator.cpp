@@ -81,7 +81,8 @@ bool SdlEventTranslator::Handle(const SDL_Event& e, Engine& engine) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = true;
-      in.PointerDown(0, FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      in.PointerDown(0, FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                     PointerSource::Mouse);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
@@ -96,10 +97,13 @@ bool SdlEventTranslator::Handle(const SDL_Event& e, Engine& engine) {
       break;
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-      if (!(SDL_GetModState() & KMOD_CTRL)) break;
-      float y = e.wheel.preciseY;
-      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-      in.Pinch(y * kPinchPerNotch);
+      Vector2 steps(e.wheel.preciseX, e.wheel.preciseY);
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+      if (SDL_GetModState() & KMOD_CTRL)
+        in.Pinch(steps.y * kPinchPerNotch);
+      else
+        in.Wheel(FromWindow(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)),
+                 steps);
       break;
     }
     case SDL_FINGERDOWN: {

@@ -11,10 +11,11 @@
 namespace engine {
 
 // Turns SDL events into the engine's pointers and pauses. Positions are drawable pixels with the
-// origin at the bottom-left. The mouse's left button is touch 0; real touch-screen fingers are
-// touches 1 + their slot (the lowest free one, kept while the finger is down). Mouse events SDL
-// makes up from touches, and touches made up from the mouse, are dropped so nothing counts twice.
-// Ctrl + wheel is a pinch of 40 per notch. Minimising, losing focus or going to the background
+// origin at the bottom-left. The mouse's left button is touch 0, marked as the mouse; real
+// touch-screen fingers are touches 1 + their slot (the lowest free one, kept while the finger is
+// down). Mouse events SDL makes up from touches, and touches made up from the mouse, are dropped
+// so nothing counts twice. Ctrl + wheel is a pinch of 40 per notch; the wheel alone is a wheel
+// turn at the mouse's position. Minimising, losing focus or going to the background
 // pauses once; coming back resumes once all of those are over. A quit request pauses too.
 class SdlEventTranslator {
  public:
