@@ -2,6 +2,7 @@
 
 #include "board/common_ultilities.h"
 #include "board/game_config.h"
+#include "board/piece_shape_generator.h"
 #include "board/puzzle_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
@@ -301,7 +302,9 @@ void PuzzleController::OnMouseUp() {
 void PuzzleController::ShootRayBoxCast() {
   if (!IsUpright()) return;
   const float r = Ratio();
-  const Vector3 p = node()->position();
+  // Around the cell, not the pivot: the pivot sits up and left of the cell, and a box around it
+  // falls short of the neighbour windows to the right and below.
+  const Vector3 p = node()->TransformPoint(Vector3(PieceShapeGenerator::CellCentre(), 0));
   const float side = GameConfig::PUZZLE_BOX_RAY_DEFAULT_SIZE * r;
   auto hits = engine::Physics2D::OverlapBoxAll(Vector2(p.x, p.y), Vector2(side, side), 0,
                                                engine::LayerMask::GetMask("PuzzleControl"));

@@ -111,36 +111,72 @@ TEST_F(PieceTest, ADropLowIsRaisedAboveTheTray) {
   EXPECT_NEAR(pc.transform()->position().y, y + 1.6f, 1e-4f);
 }
 
+// The neighbour windows on all four sides, each bound tried just inside and just outside. Each
+// row is one pair of grid neighbours: the neighbour is dropped loose, then the other piece is
+// dropped first where it must stay loose, then where it must join.
 TEST_F(PieceTest, NeighbourWindows) {
-  struct Case {
-    float along, across;  // in r, the right piece relative to its left neighbour
-    bool merges;
-  } cases[] = {{0.7f, 0.1f, true}, {0.6f, 0.1f, false}, {1.05f, 0.0f, false}, {0.7f, 0.2f, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.along << " r, " << c.across << " r off-axis");
+  struct Side {
+    const char* name;
+    int dx, dy;          // the dropped piece's cell relative to its neighbour's
+    Vector2 along;       // unit step on screen from the neighbour towards the dropped piece
+    float inner, outer;  // the window along that step, in r
+  } sides[] = {{"right of", 1, 0, {1, 0}, 0.62f, 1.0f},
+               {"left of", -1, 0, {-1, 0}, 0.62f, 1.0f},
+               {"above", 0, -1, {0, 1}, 0.57f, 0.95f},
+               {"below", 0, 1, {0, -1}, 0.57f, 0.95f}};
+  constexpr float kTol = 0.18f, kEps = 0.01f;
+  for (const Side& side : sides) {
     TearDown();
     SetUp();
     StartGame(6);
-    PuzzleController& left = Loose(2, 2, Centre());
-    PuzzleController& right = InSight(3, 2);
-    const Vector3 at = left.transform()->position() + Vector3(c.along * R(), c.across * R(), 0);
-    DragTo(right, at);
-    RunFrames(30);
-    EXPECT_EQ(right.isMerged, c.merges);
-    EXPECT_EQ(left.isMerged, c.merges);
-    if (!c.merges) continue;
-    // The dropped piece's search made the group: it is child 0, the neighbour child 1, and it
-    // glided to sit exactly beside the neighbour.
-    engine::Transform* group = right.transform()->parent();
-    EXPECT_EQ(group->owner()->name, "Parent " + right.gameObject()->name);
-    EXPECT_EQ(group->parent(), GameManager::Instance()->playerController->boardPuzzle.get());
-    EXPECT_EQ(group->GetChild(0), right.transform());
-    EXPECT_EQ(group->GetChild(1), left.transform());
-    const Vector3 gap = right.transform()->position() - left.transform()->position();
-    EXPECT_NEAR(gap.x, Cell(), 1e-4f);
-    EXPECT_NEAR(gap.y, 0, 1e-4f);
-    EXPECT_EQ(board().outScrollPuzzle, 0);
-    EXPECT_GT(right.lightUp(), 0.0f);  // the glide's end lit the group
+    const Vector2 across(side.along.y, side.along.x);
+    const float mid = (side.inner + side.outer) / 2;
+    struct Row {
+      const char* bound;
+      float outAlong, outAcross, inAlong, inAcross;
+    } rows[] = {{"inner", side.inner - kEps, 0, side.inner + kEps, 0},
+                {"outer", side.outer + kEps, 0, side.outer - kEps, 0},
+                {"off-axis", mid, kTol + kEps, mid, -(kTol - kEps)}};
+    for (int i = 0; i < 3; ++i) {
+      const Row& row = rows[i];
+      SCOPED_TRACE(testing::Message()
+                   << "dropped " << side.name << " its neighbour, " << row.bound << " bound");
+      // Pairs in rows or columns 0, 2 and 4 are no neighbours of one another.
+      const int nx = side.dx ? (side.dx > 0 ? 2 : 3) : 2 * i,
+                ny = side.dx ? 2 * i : (side.dy > 0 ? 2 : 3);
+      const Vector3 anchor = side.dx ? ViewportToWorld(0.45f, 0.8f - 0.12f * i)
+                                     : ViewportToWorld(0.22f + 0.28f * i, 0.64f);
+      PuzzleController& n = Loose(nx, ny, anchor);
+      PuzzleController& s = InSight(nx + side.dx, ny + side.dy);
+      auto at = [&](float a, float c) {
+        const Vector2 off = (side.along * a + across * c) * R();
+        return n.transform()->position() + Vector3(off, 0);
+      };
+      for (const Vector3 drop : {at(row.outAlong, row.outAcross), at(row.inAlong, row.inAcross)})
+        ASSERT_GT(engine::Distance(drop, GesturePlanner::HomePivot(s)), 0.3f * R());
+      DragTo(s, at(row.outAlong, row.outAcross));
+      RunFrames(5);
+      EXPECT_FALSE(s.isMerged || n.isMerged) << "outside the window";
+      ASSERT_FALSE(s.isInScroll || s.isInRightPos);
+      const Vector3 still = n.transform()->position();
+      DragTo(s, at(row.inAlong, row.inAcross));
+      RunFrames(30);
+      EXPECT_TRUE(s.isMerged && n.isMerged) << "inside the window";
+      if (!s.isMerged) continue;
+      // The dropped piece's search made the group: it is child 0, the neighbour child 1, and it
+      // glided to sit exactly beside the neighbour.
+      engine::Transform* group = s.transform()->parent();
+      EXPECT_EQ(group->owner()->name, "Parent " + s.gameObject()->name);
+      EXPECT_EQ(group->parent(), tray().boardPuzzle.get());
+      EXPECT_EQ(group->GetChild(0), s.transform());
+      EXPECT_EQ(group->GetChild(1), n.transform());
+      const Vector3 gap = s.transform()->position() - n.transform()->position();
+      EXPECT_NEAR(gap.x, side.dx * Cell(), 1e-4f);
+      EXPECT_NEAR(gap.y, -side.dy * Cell(), 1e-4f);
+      EXPECT_EQ(board().outScrollPuzzle, 0);
+      EXPECT_GT(s.lightUp(), 0.0f);  // the glide's end lit the group
+      EXPECT_EQ(n.transform()->position(), still) << "the neighbour stays still";
+    }
   }
 }
 
