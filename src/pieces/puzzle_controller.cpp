@@ -258,6 +258,8 @@ void PuzzleController::OnMouseUp() {
       RotateOutScroll();
   }
   if (!toCleanup && !isInScroll) {
+    engine::Transform* restParent = node()->parent();
+    const int restCount = restParent ? restParent->childCount() : 0;
     const Vector3 p = Cam() ? Cam()->WorldToViewportPoint(node()->position()) : Vector3(0.5f);
     if (p.y < 0.4f) {
       if (!isMerged) {
@@ -285,6 +287,10 @@ void PuzzleController::OnMouseUp() {
         ShootRayBoxCast();
       }
     }
+    // Neither home nor joined to anything: it rests here.
+    if (!isInRightPos && node()->parent() == restParent && restParent &&
+        restParent->childCount() == restCount)
+      KeepInReach();
   }
   // Clean-up, in every case.
   SetLifted(false);
@@ -320,6 +326,40 @@ void PuzzleController::ShootRayBoxCast() {
     break;
   }
   if (timer > kHoldSeconds) PlaySound(static_cast<int>(SoundEffect::DAT_PUZZLE_1));
+}
+
+void PuzzleController::KeepInReach() {
+  engine::Camera* cam = Cam();
+  if (!cam) return;
+  engine::Transform* moved = isMerged && node()->parent() ? node()->parent() : node();
+  std::vector<engine::Transform*> members;
+  if (moved == node())
+    members.push_back(node());
+  else
+    members = moved->children();
+  Vector2 lo(INFINITY), hi(-INFINITY);
+  for (engine::Transform* m : members) {
+    const Vector3 c = m->TransformPoint(Vector3(PieceShapeGenerator::CellCentre(), 0));
+    lo = glm::min(lo, Vector2(c));
+    hi = glm::max(hi, Vector2(c));
+  }
+  if (members.empty()) return;
+  // The area some camera position within the pan limits shows at this zoom, above the tray
+  // (the lower 40 % of the screen); the whole cell stays inside it.
+  const float half = PieceShapeGenerator::kCellSize * std::fabs(node()->lossyScale().x) / 2;
+  const float h = cam->orthographicSize, w = h * cam->aspect();
+  const Vector2 min(GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_LEFT - w + half,
+                    GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_DOWN - h + 0.8f * h + half);
+  const Vector2 max(GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_RIGHT + w - half,
+                    GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_UP + h - half);
+  Vector2 shift(0);
+  for (int i = 0; i < 2; ++i) {
+    if (lo[i] < min[i])
+      shift[i] = min[i] - lo[i];
+    else if (hi[i] > max[i])
+      shift[i] = max[i] - hi[i];
+  }
+  if (shift != Vector2(0)) moved->SetPosition(moved->position() + Vector3(shift, 0));
 }
 
 Vector2 PuzzleController::GetRealPos() const {

@@ -1,6 +1,7 @@
 // A player's hand on the pieces: press, hold, drag, drop, snap home and merge.
 #include <gtest/gtest.h>
 
+#include "board/game_config.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "platform/physics/box_collider_2d.h"
@@ -246,4 +247,38 @@ TEST_F(PieceTest, AGroupNeverEntersTheTray) {
   EXPECT_TRUE(a.isMerged);
   EXPECT_FALSE(a.isInScroll);
   EXPECT_FALSE(b.isInScroll);
+}
+
+// However far past the screen's edge the finger goes, a loose piece comes to rest where some
+// camera position within the pan limits shows its whole cell above the tray.
+TEST_F(PieceTest, ALoosePieceComesToRestWithinReach) {
+  StartGame(10);
+  engine::Camera* cam = engine::Camera::main();
+  const float h = cam->orthographicSize, w = h * cam->aspect();
+  struct Case {
+    const char* name;
+    float vx, vy;  // where the finger jumps to, in viewport units of the camera
+  } cases[] = {{"far below the screen", 0.5f, -1.5f},
+               {"up out of the right margin", 0.98f, 3.0f},
+               {"up out of the left margin", 0.02f, 2.0f},
+               {"down out of the right margin", 0.99f, -2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PuzzleController& pc = TrayPiece(0);
+    DragTo(pc, Centre());
+    const Vector3 press = GesturePlanner::CellCentre(pc);
+    Down(Screen(press));
+    RunFrames(12);
+    MoveTo(Screen(ViewportToWorld(c.vx, c.vy)));
+    RunFrames(2);
+    Up();
+    RunFrames(3);
+    ASSERT_FALSE(pc.isInScroll || pc.isMerged || pc.isInRightPos);
+    const Vector3 cell = GesturePlanner::CellCentre(pc);
+    const float half = GesturePlanner::CellWorldSize(pc) / 2;
+    EXPECT_GE(cell.x - half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_LEFT - w - 1e-4f);
+    EXPECT_LE(cell.x + half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_RIGHT + w + 1e-4f);
+    EXPECT_GE(cell.y - half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_DOWN - h + 0.8f * h - 1e-4f);
+    EXPECT_LE(cell.y + half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_UP + h + 1e-4f);
+  }
 }
