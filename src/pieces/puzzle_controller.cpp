@@ -152,6 +152,8 @@ float PuzzleController::lightUp() const {
 
 void PuzzleController::SetLifted(bool lifted) {
   auto apply = [lifted](engine::GameObject* go) {
+    // A piece at home lies flat for good (its landing took the shadow away).
+    if (auto pc = go->GetComponent<PuzzleController>(); pc && pc->isInRightPos) return;
     if (auto r = go->GetComponent<engine::MeshRenderer>()) {
       r->sortingOrder = lifted ? 10 : 0;
       if (!r->materials.empty() && r->materials[0])
@@ -184,6 +186,9 @@ void PuzzleController::OnMouseDown() {
 
 void PuzzleController::OnClickDownPuzzle() {
   timer = 0;
+  // On its way home: a press would hold a piece whose release never comes once it lands (it
+  // takes no presses then), and its drop would count it off the board a second time.
+  if (isInRightPos) return;
   Vector3 w = PointerWorld();
   int mask = engine::LayerMask::GetMask("ExtensionPanel");
   if (engine::Physics2D::Raycast(Vector2(w.x, w.y), Vector2(0, 0), 100.0f, mask)) return;
@@ -250,8 +255,10 @@ void PuzzleController::OnDragPuzzle() {
 
 void PuzzleController::OnMouseUp() {
   PlayerController* tray = Tray();
-  bool toCleanup = false;
-  if (timer < kHoldSeconds) {
+  // Sent home while held (the hint) or pressed on its way there (refused): nothing to drop.
+  if (isInRightPos && !isHeld) return;
+  bool toCleanup = isInRightPos;
+  if (!toCleanup && timer < kHoldSeconds) {
     if (isInScroll)
       toCleanup = true;
     else if (!isMerged)
@@ -306,7 +313,7 @@ void PuzzleController::OnMouseUp() {
 }
 
 void PuzzleController::ShootRayBoxCast() {
-  if (!IsUpright()) return;
+  if (!IsUpright() || isInRightPos) return;
   const float r = Ratio();
   // Around the cell, not the pivot: the pivot sits up and left of the cell, and a box around it
   // falls short of the neighbour windows to the right and below.
@@ -320,7 +327,8 @@ void PuzzleController::ShootRayBoxCast() {
     auto other = hit->GetComponent<PuzzleController>();
     if (!other || other.get() == this) continue;
     if (!OnCheckNeighbor(*other)) continue;
-    if (other->isInScroll || !other->IsUpright()) continue;
+    // A piece on its way home keeps its collider until it lands, but is no neighbour any more.
+    if (other->isInScroll || other->isInRightPos || !other->IsUpright()) continue;
     MergeParentPuzzle(other->node());
     MoveToMergePuzzle(mergeDir, other->node());
     break;
@@ -480,6 +488,7 @@ engine::Routine PuzzleController::MovePuzzleToSpecificPoint(Vector3 _offset) {
   engine::Transform* p = node();
   const Vector3 target = p->localPosition() + _offset;
   for (;;) {
+    if (isInRightPos) co_return;  // sent home on the way: the flight home moves it now
     if (engine::Approximately(p->localPosition(), target)) {
       if (p->parent())
         for (engine::Transform* child : p->parent()->children())
@@ -496,8 +505,11 @@ engine::Routine PuzzleController::MovePuzzleToSpecificPoint(Vector3 _offset) {
 
 void PuzzleController::MoveToRightPos() {
   const bool wasMerged = isMerged;
+  // A piece still gliding into a group lies under the group node without being merged yet: it
+  // leaves the group too, or it would fly to a home offset by the group and move with it.
+  engine::Transform* boardNode = BoardNode();
+  if (boardNode && node()->parent() != boardNode && !isInScroll) node()->SetParent(boardNode, true);
   if (wasMerged) {
-    if (BoardNode()) node()->SetParent(BoardNode(), true);
     isMerged = false;
   } else if (!isInScroll) {
     if (PuzzleGenerator* b = Board()) b->DecreaseOutPuzzle();
@@ -543,7 +555,9 @@ void PuzzleController::MoveAllChildToRightPos() {
 void PuzzleController::SettleHome() {
   // The finished picture lies flat: a piece at home casts no shadow on its neighbours.
   auto r = GetComponent<engine::MeshRenderer>();
-  if (r && !r->materials.empty() && r->materials[0]) r->materials[0]->SetFloat("_Shadow", 0.0f);
+  if (!r) return;
+  r->sortingOrder = 0;
+  if (!r->materials.empty() && r->materials[0]) r->materials[0]->SetFloat("_Shadow", 0.0f);
 }
 
 void PuzzleController::SetToRightPos() {

@@ -6,6 +6,7 @@
 #include "game/game_manager.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "support/game_scene_fixture.h"
 
 using engine::Vector2;
@@ -281,4 +282,67 @@ TEST_F(PieceTest, ALoosePieceComesToRestWithinReach) {
     EXPECT_GE(cell.y - half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_DOWN - h + 0.8f * h - 1e-4f);
     EXPECT_LE(cell.y + half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_UP + h + 1e-4f);
   }
+}
+
+// A piece at home lies flat at its place for good, whatever lands, joins or flies beside it.
+TEST_F(PieceTest, APieceAtHomeNeverMovesAgain) {
+  StartGame(10);
+  PuzzleController& home = InSight(3, 2);
+  auto expectAtHome = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_TRUE(home.isInRightPos);
+    EXPECT_FALSE(home.isMerged);
+    EXPECT_EQ(home.transform()->parent(), tray().boardPuzzle.get());
+    EXPECT_LT(engine::Distance(home.transform()->localPosition(),
+                               Vector3(home.rightPos.x, home.rightPos.y, 0)),
+              1e-5f);
+    EXPECT_FALSE(home.enabled());
+    EXPECT_FALSE(home.collider2D->enabled());
+    auto r = home.GetComponent<engine::MeshRenderer>();
+    EXPECT_EQ(r->materials[0]->GetFloat("_Shadow"), 0.0f) << "no drop shadow";
+    EXPECT_EQ(r->sortingOrder, 0);
+  };
+  // Dropped right on its home it lands within the release itself.
+  DragTo(home, GesturePlanner::HomePivot(home));
+  ASSERT_TRUE(home.isInRightPos);
+  expectAtHome("landing");
+  // Its left neighbour dropped beside it, not home: no merge with a piece at home.
+  PuzzleController& left = InSight(2, 2);
+  DragTo(left, GesturePlanner::HomePivot(left) - Vector3(0.3f * R(), 0, 0));
+  RunFrames(20);
+  EXPECT_FALSE(left.isMerged);
+  expectAtHome("a neighbour dropped beside it");
+  // The piece above that one joins it; the pair is then sent home beside it.
+  PuzzleController& above = InSight(2, 1);
+  DragTo(above, left.transform()->position() + Vector3(0, Cell(), 0));
+  RunFrames(20);
+  ASSERT_TRUE(above.isMerged && left.isMerged);
+  expectAtHome("a group made beside it");
+  DragTo(above, GesturePlanner::HomePivot(above) + Vector3(0.1f * R(), 0, 0));
+  RunFrames(20);
+  EXPECT_TRUE(left.isInRightPos && above.isInRightPos);
+  expectAtHome("a group sent home beside it");
+}
+
+// A press on a piece on its way home (sent from afar, as the hint sends pieces) takes nothing:
+// the flight ends at home and no piece stays held, which would keep the camera still for good.
+TEST_F(PieceTest, APressOnAPieceFlyingHomeTakesNothing) {
+  StartGame(6);
+  PuzzleController& pc = Loose(2, 2, ViewportToWorld(0.85f, 0.58f));
+  ASSERT_GT(engine::Distance(pc.transform()->position(), GesturePlanner::HomePivot(pc)), 1.2f);
+  pc.MoveToRightPos();
+  RunFrames(1);
+  ASSERT_TRUE(pc.enabled()) << "still flying";
+  Down(Screen(GesturePlanner::CellCentre(pc)));
+  RunFrames(20);
+  Up();
+  RunFrames(2);
+  EXPECT_FALSE(tray().currClickPuzzle);
+  EXPECT_FALSE(pc.isHeld);
+  EXPECT_FALSE(pc.enabled());
+  EXPECT_FALSE(pc.collider2D->enabled());
+  EXPECT_LT(
+      engine::Distance(pc.transform()->localPosition(), Vector3(pc.rightPos.x, pc.rightPos.y, 0)),
+      1e-5f);
+  EXPECT_EQ(board().outScrollPuzzle, 0);
 }
