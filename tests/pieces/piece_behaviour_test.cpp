@@ -70,9 +70,13 @@ TEST_F(PieceTest, AfterTheHoldThePieceRidesAboveTheFinger) {
   RunFrames(2);
   EXPECT_NEAR(pc.transform()->position().y, pivot.y + 0.8f * R(), 1e-3f);
   // In the side margin it slides only vertically.
-  MoveTo(Screen(ViewportToWorld(0.98f, 0.7f)));
-  RunFrames(2);
-  EXPECT_NEAR(pc.transform()->position().x, pivot.x, 1e-3f);
+  for (const float vy : {0.7f, 0.55f}) {
+    const Vector3 finger = ViewportToWorld(0.98f, vy);
+    MoveTo(Screen(finger));
+    RunFrames(2);
+    EXPECT_NEAR(pc.transform()->position().x, pivot.x, 1e-3f);
+    EXPECT_NEAR(pc.transform()->position().y, finger.y - (press.y - pivot.y) + 0.8f * R(), 1e-3f);
+  }
   Up();
   RunFrames(2);
 }
@@ -233,6 +237,7 @@ TEST_F(PieceTest, AGroupNeverEntersTheTray) {
   ASSERT_TRUE(b.isMerged);
   const float y = a.transform()->position().y;
   const Vector3 press = GesturePlanner::CellCentre(a);
+  const Vector3 groupAtPress = a.transform()->parent()->position();
   Down(Screen(press));
   RunFrames(12);
   const float lifted = a.transform()->position().y;
@@ -243,6 +248,14 @@ TEST_F(PieceTest, AGroupNeverEntersTheTray) {
     RunFrames(1);
   }
   EXPECT_GT(engine::Camera::main()->WorldToViewportPoint(a.transform()->position()).y, 0.3f);
+  // In a side margin the group slides only vertically.
+  const Vector3 before = a.transform()->position();
+  const Vector3 finger = ViewportToWorld(0.97f, 0.6f);
+  MoveTo(Screen(finger));
+  RunFrames(2);
+  EXPECT_NEAR(a.transform()->position().x, before.x, 1e-3f);
+  EXPECT_NEAR(a.transform()->parent()->position().y,
+              finger.y - (press.y - groupAtPress.y) + 0.8f * R(), 1e-3f);
   Up();
   RunFrames(3);
   EXPECT_TRUE(a.isMerged);
@@ -345,4 +358,41 @@ TEST_F(PieceTest, APressOnAPieceFlyingHomeTakesNothing) {
       engine::Distance(pc.transform()->localPosition(), Vector3(pc.rightPos.x, pc.rightPos.y, 0)),
       1e-5f);
   EXPECT_EQ(board().outScrollPuzzle, 0);
+}
+
+// Every member of a released group searches for neighbours, not only the pressed one.
+TEST_F(PieceTest, EveryMemberOfAReleasedGroupSearches) {
+  StartGame(6);
+  PuzzleController& a = Loose(1, 2, ViewportToWorld(0.25f, 0.8f));
+  PuzzleController& b = InSight(2, 2);
+  DragTo(b, a.transform()->position() + Vector3(Cell(), 0, 0));
+  RunFrames(20);
+  ASSERT_TRUE(a.isMerged && b.isMerged);
+  PuzzleController& c = Loose(3, 2, ViewportToWorld(0.7f, 0.62f));
+  // Pressed by a, the group comes to rest with b (not a) beside c.
+  DragTo(a, c.transform()->position() - Vector3(2 * Cell() + 0.1f * R(), 0.05f * R(), 0));
+  RunFrames(20);
+  EXPECT_TRUE(c.isMerged);
+  EXPECT_EQ(c.transform()->parent(), a.transform()->parent());
+  EXPECT_NEAR((c.transform()->position() - b.transform()->position()).x, Cell(), 1e-4f);
+}
+
+// A group sent home lights nothing, not even a neighbour already home.
+TEST_F(PieceTest, AGroupSentHomeLightsNothing) {
+  StartGame(6);
+  PuzzleController& placed = InSight(4, 3);
+  DragTo(placed, GesturePlanner::HomePivot(placed));
+  PuzzleController& a = Loose(2, 3, ViewportToWorld(0.3f, 0.8f));
+  PuzzleController& b = InSight(3, 3);
+  DragTo(b, a.transform()->position() + Vector3(Cell(), 0, 0));
+  RunFrames(40);  // the merge's flash is over
+  ASSERT_TRUE(a.isMerged && b.isMerged && placed.isInRightPos);
+  ASSERT_LE(b.lightUp(), 0.01f);
+  DragTo(b, GesturePlanner::HomePivot(b));
+  ASSERT_TRUE(a.isInRightPos && b.isInRightPos);
+  for (int i = 0; i < 20; ++i) {
+    RunFrames(1);
+    for (PuzzleController* p : {&placed, &a, &b}) EXPECT_LE(p->lightUp(), 0.01f);
+  }
+  EXPECT_FALSE(a.enabled() || b.enabled());
 }
