@@ -396,3 +396,27 @@ TEST_F(PieceTest, AGroupSentHomeLightsNothing) {
   }
   EXPECT_FALSE(a.enabled() || b.enabled());
 }
+
+// A piece sent home while it still glides into a group (the hint takes it: it is not merged
+// yet) leaves the group and lands exactly home, where the glide no longer moves it.
+TEST_F(PieceTest, APieceSentHomeWhileGlidingLandsHome) {
+  StartGame(6);
+  PuzzleController& n = Loose(2, 2, ViewportToWorld(0.7f, 0.62f));
+  PuzzleController& s = InSight(3, 2);
+  std::deque<GesturePlanner::Step> steps;
+  ASSERT_TRUE(GesturePlanner::PlanMove(
+      s, n.transform()->position() + Vector3(Cell() + 0.3f * R(), 0.1f * R(), 0), steps));
+  while (steps.back().kind == GesturePlanner::Step::Wait) steps.pop_back();  // right after the drop
+  Play(std::move(steps), 0);
+  ASSERT_FALSE(s.isMerged) << "still gliding";
+  ASSERT_NE(s.transform()->parent(), tray().boardPuzzle.get());
+  s.MoveToRightPos();
+  for (int i = 0; i < 40; ++i) RunFrames(1);
+  EXPECT_TRUE(s.isInRightPos);
+  EXPECT_FALSE(s.isMerged);
+  EXPECT_EQ(s.transform()->parent(), tray().boardPuzzle.get());
+  EXPECT_LT(
+      engine::Distance(s.transform()->localPosition(), Vector3(s.rightPos.x, s.rightPos.y, 0)),
+      1e-5f);
+  EXPECT_FALSE(s.enabled());
+}
