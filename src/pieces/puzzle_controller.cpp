@@ -2,6 +2,7 @@
 
 #include "board/common_ultilities.h"
 #include "board/game_config.h"
+#include "board/piece_shape_generator.h"
 #include "board/puzzle_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
@@ -151,6 +152,8 @@ float PuzzleController::lightUp() const {
 
 void PuzzleController::SetLifted(bool lifted) {
   auto apply = [lifted](engine::GameObject* go) {
+    // A piece at home lies flat for good (its landing took the shadow away).
+    if (auto pc = go->GetComponent<PuzzleController>(); pc && pc->isInRightPos) return;
     if (auto r = go->GetComponent<engine::MeshRenderer>()) {
       r->sortingOrder = lifted ? 10 : 0;
       if (!r->materials.empty() && r->materials[0])
@@ -183,6 +186,9 @@ void PuzzleController::OnMouseDown() {
 
 void PuzzleController::OnClickDownPuzzle() {
   timer = 0;
+  // On its way home: a press would hold a piece whose release never comes once it lands (it
+  // takes no presses then), and its drop would count it off the board a second time.
+  if (isInRightPos) return;
   Vector3 w = PointerWorld();
   int mask = engine::LayerMask::GetMask("ExtensionPanel");
   if (engine::Physics2D::Raycast(Vector2(w.x, w.y), Vector2(0, 0), 100.0f, mask)) return;
@@ -259,14 +265,18 @@ void PuzzleController::OnDragPuzzle() {
 
 void PuzzleController::OnMouseUp() {
   PlayerController* tray = Tray();
-  bool toCleanup = false;
-  if (timer < kHoldSeconds) {
+  // Sent home while held (the hint) or pressed on its way there (refused): nothing to drop.
+  if (isInRightPos && !isHeld) return;
+  bool toCleanup = isInRightPos;
+  if (!toCleanup && timer < kHoldSeconds) {
     if (isInScroll)
       toCleanup = true;
     else if (!isMerged)
       RotateOutScroll();
   }
   if (!toCleanup && !isInScroll) {
+    engine::Transform* restParent = node()->parent();
+    const int restCount = restParent ? restParent->childCount() : 0;
     const Vector3 p = Cam() ? Cam()->WorldToViewportPoint(node()->position()) : Vector3(0.5f);
     if (p.y < 0.4f) {
       if (!isMerged) {
@@ -294,6 +304,10 @@ void PuzzleController::OnMouseUp() {
         ShootRayBoxCast();
       }
     }
+    // Neither home nor joined to anything: it rests here.
+    if (!isInRightPos && node()->parent() == restParent && restParent &&
+        restParent->childCount() == restCount)
+      KeepInReach();
   }
   // Clean-up, in every case.
   SetLifted(false);
@@ -309,9 +323,11 @@ void PuzzleController::OnMouseUp() {
 }
 
 void PuzzleController::ShootRayBoxCast() {
-  if (!IsUpright()) return;
+  if (!IsUpright() || isInRightPos) return;
   const float r = Ratio();
-  const Vector3 p = node()->position();
+  // Around the cell, not the pivot: the pivot sits up and left of the cell, and a box around it
+  // falls short of the neighbour windows to the right and below.
+  const Vector3 p = node()->TransformPoint(Vector3(PieceShapeGenerator::CellCentre(), 0));
   const float side = GameConfig::PUZZLE_BOX_RAY_DEFAULT_SIZE * r;
   auto hits = engine::Physics2D::OverlapBoxAll(Vector2(p.x, p.y), Vector2(side, side), 0,
                                                engine::LayerMask::GetMask("PuzzleControl"));
@@ -321,12 +337,47 @@ void PuzzleController::ShootRayBoxCast() {
     auto other = hit->GetComponent<PuzzleController>();
     if (!other || other.get() == this) continue;
     if (!OnCheckNeighbor(*other)) continue;
-    if (other->isInScroll || !other->IsUpright()) continue;
+    // A piece on its way home keeps its collider until it lands, but is no neighbour any more.
+    if (other->isInScroll || other->isInRightPos || !other->IsUpright()) continue;
     MergeParentPuzzle(other->node());
     MoveToMergePuzzle(mergeDir, other->node());
     break;
   }
   if (timer > kHoldSeconds) PlaySound(static_cast<int>(SoundEffect::DAT_PUZZLE_1));
+}
+
+void PuzzleController::KeepInReach() {
+  engine::Camera* cam = Cam();
+  if (!cam) return;
+  engine::Transform* moved = isMerged && node()->parent() ? node()->parent() : node();
+  std::vector<engine::Transform*> members;
+  if (moved == node())
+    members.push_back(node());
+  else
+    members = moved->children();
+  Vector2 lo(INFINITY), hi(-INFINITY);
+  for (engine::Transform* m : members) {
+    const Vector3 c = m->TransformPoint(Vector3(PieceShapeGenerator::CellCentre(), 0));
+    lo = glm::min(lo, Vector2(c));
+    hi = glm::max(hi, Vector2(c));
+  }
+  if (members.empty()) return;
+  // The area some camera position within the pan limits shows at this zoom, above the tray
+  // (the lower 40 % of the screen); the whole cell stays inside it.
+  const float half = PieceShapeGenerator::kCellSize * std::fabs(node()->lossyScale().x) / 2;
+  const float h = cam->orthographicSize, w = h * cam->aspect();
+  const Vector2 min(GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_LEFT - w + half,
+                    GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_DOWN - h + 0.8f * h + half);
+  const Vector2 max(GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_RIGHT + w - half,
+                    GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_UP + h - half);
+  Vector2 shift(0);
+  for (int i = 0; i < 2; ++i) {
+    if (lo[i] < min[i])
+      shift[i] = min[i] - lo[i];
+    else if (hi[i] > max[i])
+      shift[i] = max[i] - hi[i];
+  }
+  if (shift != Vector2(0)) moved->SetPosition(moved->position() + Vector3(shift, 0));
 }
 
 Vector2 PuzzleController::GetRealPos() const {
@@ -447,6 +498,7 @@ engine::Routine PuzzleController::MovePuzzleToSpecificPoint(Vector3 _offset) {
   engine::Transform* p = node();
   const Vector3 target = p->localPosition() + _offset;
   for (;;) {
+    if (isInRightPos) co_return;  // sent home on the way: the flight home moves it now
     if (engine::Approximately(p->localPosition(), target)) {
       if (p->parent())
         for (engine::Transform* child : p->parent()->children())
@@ -463,8 +515,11 @@ engine::Routine PuzzleController::MovePuzzleToSpecificPoint(Vector3 _offset) {
 
 void PuzzleController::MoveToRightPos() {
   const bool wasMerged = isMerged;
+  // A piece still gliding into a group lies under the group node without being merged yet: it
+  // leaves the group too, or it would fly to a home offset by the group and move with it.
+  engine::Transform* boardNode = BoardNode();
+  if (boardNode && node()->parent() != boardNode && !isInScroll) node()->SetParent(boardNode, true);
   if (wasMerged) {
-    if (BoardNode()) node()->SetParent(BoardNode(), true);
     isMerged = false;
   } else if (!isInScroll) {
     if (PuzzleGenerator* b = Board()) b->DecreaseOutPuzzle();
@@ -510,7 +565,9 @@ void PuzzleController::MoveAllChildToRightPos() {
 void PuzzleController::SettleHome() {
   // The finished picture lies flat: a piece at home casts no shadow on its neighbours.
   auto r = GetComponent<engine::MeshRenderer>();
-  if (r && !r->materials.empty() && r->materials[0]) r->materials[0]->SetFloat("_Shadow", 0.0f);
+  if (!r) return;
+  r->sortingOrder = 0;
+  if (!r->materials.empty() && r->materials[0]) r->materials[0]->SetFloat("_Shadow", 0.0f);
 }
 
 void PuzzleController::SetToRightPos() {

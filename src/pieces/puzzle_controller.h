@@ -103,6 +103,9 @@ class PuzzleController : public engine::Component {
   // The held piece (and its group) draws above the board and lifts its shadow.
   void SetLifted(bool lifted);
   void SettleHome();
+  // Moves a piece (or its group) that comes to rest out of every view the camera's pan limits
+  // allow back to the nearest place one of them shows.
+  void KeepInReach();
   static void PlaySound(int effect);
 
   // A mouse press keeps the point it grabbed under the pointer (in the dragged node's own frame,

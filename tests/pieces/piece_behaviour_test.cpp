@@ -1,10 +1,12 @@
 // A player's hand on the pieces: press, hold, drag, drop, snap home and merge.
 #include <gtest/gtest.h>
 
+#include "board/game_config.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "support/game_scene_fixture.h"
 
 using engine::Vector2;
@@ -68,9 +70,13 @@ TEST_F(PieceTest, AfterTheHoldThePieceRidesAboveTheFinger) {
   RunFrames(2);
   EXPECT_NEAR(pc.transform()->position().y, pivot.y + 0.8f * R(), 1e-3f);
   // In the side margin it slides only vertically.
-  MoveTo(Screen(ViewportToWorld(0.98f, 0.7f)));
-  RunFrames(2);
-  EXPECT_NEAR(pc.transform()->position().x, pivot.x, 1e-3f);
+  for (const float vy : {0.7f, 0.55f}) {
+    const Vector3 finger = ViewportToWorld(0.98f, vy);
+    MoveTo(Screen(finger));
+    RunFrames(2);
+    EXPECT_NEAR(pc.transform()->position().x, pivot.x, 1e-3f);
+    EXPECT_NEAR(pc.transform()->position().y, finger.y - (press.y - pivot.y) + 0.8f * R(), 1e-3f);
+  }
   Up();
   RunFrames(2);
 }
@@ -111,36 +117,72 @@ TEST_F(PieceTest, ADropLowIsRaisedAboveTheTray) {
   EXPECT_NEAR(pc.transform()->position().y, y + 1.6f, 1e-4f);
 }
 
+// The neighbour windows on all four sides, each bound tried just inside and just outside. Each
+// row is one pair of grid neighbours: the neighbour is dropped loose, then the other piece is
+// dropped first where it must stay loose, then where it must join.
 TEST_F(PieceTest, NeighbourWindows) {
-  struct Case {
-    float along, across;  // in r, the right piece relative to its left neighbour
-    bool merges;
-  } cases[] = {{0.7f, 0.1f, true}, {0.6f, 0.1f, false}, {1.05f, 0.0f, false}, {0.7f, 0.2f, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.along << " r, " << c.across << " r off-axis");
+  struct Side {
+    const char* name;
+    int dx, dy;          // the dropped piece's cell relative to its neighbour's
+    Vector2 along;       // unit step on screen from the neighbour towards the dropped piece
+    float inner, outer;  // the window along that step, in r
+  } sides[] = {{"right of", 1, 0, {1, 0}, 0.62f, 1.0f},
+               {"left of", -1, 0, {-1, 0}, 0.62f, 1.0f},
+               {"above", 0, -1, {0, 1}, 0.57f, 0.95f},
+               {"below", 0, 1, {0, -1}, 0.57f, 0.95f}};
+  constexpr float kTol = 0.18f, kEps = 0.01f;
+  for (const Side& side : sides) {
     TearDown();
     SetUp();
     StartGame(6);
-    PuzzleController& left = Loose(2, 2, Centre());
-    PuzzleController& right = InSight(3, 2);
-    const Vector3 at = left.transform()->position() + Vector3(c.along * R(), c.across * R(), 0);
-    DragTo(right, at);
-    RunFrames(30);
-    EXPECT_EQ(right.isMerged, c.merges);
-    EXPECT_EQ(left.isMerged, c.merges);
-    if (!c.merges) continue;
-    // The dropped piece's search made the group: it is child 0, the neighbour child 1, and it
-    // glided to sit exactly beside the neighbour.
-    engine::Transform* group = right.transform()->parent();
-    EXPECT_EQ(group->owner()->name, "Parent " + right.gameObject()->name);
-    EXPECT_EQ(group->parent(), GameManager::Instance()->playerController->boardPuzzle.get());
-    EXPECT_EQ(group->GetChild(0), right.transform());
-    EXPECT_EQ(group->GetChild(1), left.transform());
-    const Vector3 gap = right.transform()->position() - left.transform()->position();
-    EXPECT_NEAR(gap.x, Cell(), 1e-4f);
-    EXPECT_NEAR(gap.y, 0, 1e-4f);
-    EXPECT_EQ(board().outScrollPuzzle, 0);
-    EXPECT_GT(right.lightUp(), 0.0f);  // the glide's end lit the group
+    const Vector2 across(side.along.y, side.along.x);
+    const float mid = (side.inner + side.outer) / 2;
+    struct Row {
+      const char* bound;
+      float outAlong, outAcross, inAlong, inAcross;
+    } rows[] = {{"inner", side.inner - kEps, 0, side.inner + kEps, 0},
+                {"outer", side.outer + kEps, 0, side.outer - kEps, 0},
+                {"off-axis", mid, kTol + kEps, mid, -(kTol - kEps)}};
+    for (int i = 0; i < 3; ++i) {
+      const Row& row = rows[i];
+      SCOPED_TRACE(testing::Message()
+                   << "dropped " << side.name << " its neighbour, " << row.bound << " bound");
+      // Pairs in rows or columns 0, 2 and 4 are no neighbours of one another.
+      const int nx = side.dx ? (side.dx > 0 ? 2 : 3) : 2 * i,
+                ny = side.dx ? 2 * i : (side.dy > 0 ? 2 : 3);
+      const Vector3 anchor = side.dx ? ViewportToWorld(0.45f, 0.8f - 0.12f * i)
+                                     : ViewportToWorld(0.22f + 0.28f * i, 0.64f);
+      PuzzleController& n = Loose(nx, ny, anchor);
+      PuzzleController& s = InSight(nx + side.dx, ny + side.dy);
+      auto at = [&](float a, float c) {
+        const Vector2 off = (side.along * a + across * c) * R();
+        return n.transform()->position() + Vector3(off, 0);
+      };
+      for (const Vector3 drop : {at(row.outAlong, row.outAcross), at(row.inAlong, row.inAcross)})
+        ASSERT_GT(engine::Distance(drop, GesturePlanner::HomePivot(s)), 0.3f * R());
+      DragTo(s, at(row.outAlong, row.outAcross));
+      RunFrames(5);
+      EXPECT_FALSE(s.isMerged || n.isMerged) << "outside the window";
+      ASSERT_FALSE(s.isInScroll || s.isInRightPos);
+      const Vector3 still = n.transform()->position();
+      DragTo(s, at(row.inAlong, row.inAcross));
+      RunFrames(30);
+      EXPECT_TRUE(s.isMerged && n.isMerged) << "inside the window";
+      if (!s.isMerged) continue;
+      // The dropped piece's search made the group: it is child 0, the neighbour child 1, and it
+      // glided to sit exactly beside the neighbour.
+      engine::Transform* group = s.transform()->parent();
+      EXPECT_EQ(group->owner()->name, "Parent " + s.gameObject()->name);
+      EXPECT_EQ(group->parent(), tray().boardPuzzle.get());
+      EXPECT_EQ(group->GetChild(0), s.transform());
+      EXPECT_EQ(group->GetChild(1), n.transform());
+      const Vector3 gap = s.transform()->position() - n.transform()->position();
+      EXPECT_NEAR(gap.x, side.dx * Cell(), 1e-4f);
+      EXPECT_NEAR(gap.y, -side.dy * Cell(), 1e-4f);
+      EXPECT_EQ(board().outScrollPuzzle, 0);
+      EXPECT_GT(s.lightUp(), 0.0f);  // the glide's end lit the group
+      EXPECT_EQ(n.transform()->position(), still) << "the neighbour stays still";
+    }
   }
 }
 
@@ -195,6 +237,7 @@ TEST_F(PieceTest, AGroupNeverEntersTheTray) {
   ASSERT_TRUE(b.isMerged);
   const float y = a.transform()->position().y;
   const Vector3 press = GesturePlanner::CellCentre(a);
+  const Vector3 groupAtPress = a.transform()->parent()->position();
   Down(Screen(press));
   RunFrames(12);
   const float lifted = a.transform()->position().y;
@@ -205,9 +248,175 @@ TEST_F(PieceTest, AGroupNeverEntersTheTray) {
     RunFrames(1);
   }
   EXPECT_GT(engine::Camera::main()->WorldToViewportPoint(a.transform()->position()).y, 0.3f);
+  // In a side margin the group slides only vertically.
+  const Vector3 before = a.transform()->position();
+  const Vector3 finger = ViewportToWorld(0.97f, 0.6f);
+  MoveTo(Screen(finger));
+  RunFrames(2);
+  EXPECT_NEAR(a.transform()->position().x, before.x, 1e-3f);
+  EXPECT_NEAR(a.transform()->parent()->position().y,
+              finger.y - (press.y - groupAtPress.y) + 0.8f * R(), 1e-3f);
   Up();
   RunFrames(3);
   EXPECT_TRUE(a.isMerged);
   EXPECT_FALSE(a.isInScroll);
   EXPECT_FALSE(b.isInScroll);
+}
+
+// However far past the screen's edge the finger goes, a loose piece comes to rest where some
+// camera position within the pan limits shows its whole cell above the tray.
+TEST_F(PieceTest, ALoosePieceComesToRestWithinReach) {
+  StartGame(10);
+  engine::Camera* cam = engine::Camera::main();
+  const float h = cam->orthographicSize, w = h * cam->aspect();
+  struct Case {
+    const char* name;
+    float vx, vy;  // where the finger jumps to, in viewport units of the camera
+  } cases[] = {{"far below the screen", 0.5f, -1.5f},
+               {"up out of the right margin", 0.98f, 3.0f},
+               {"up out of the left margin", 0.02f, 2.0f},
+               {"down out of the right margin", 0.99f, -2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PuzzleController& pc = TrayPiece(0);
+    DragTo(pc, Centre());
+    const Vector3 press = GesturePlanner::CellCentre(pc);
+    Down(Screen(press));
+    RunFrames(12);
+    MoveTo(Screen(ViewportToWorld(c.vx, c.vy)));
+    RunFrames(2);
+    Up();
+    RunFrames(3);
+    ASSERT_FALSE(pc.isInScroll || pc.isMerged || pc.isInRightPos);
+    const Vector3 cell = GesturePlanner::CellCentre(pc);
+    const float half = GesturePlanner::CellWorldSize(pc) / 2;
+    EXPECT_GE(cell.x - half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_LEFT - w - 1e-4f);
+    EXPECT_LE(cell.x + half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_RIGHT + w + 1e-4f);
+    EXPECT_GE(cell.y - half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_DOWN - h + 0.8f * h - 1e-4f);
+    EXPECT_LE(cell.y + half, GameConfig::CAMERA_LIMIT_DRAG_DISTANCE_UP + h + 1e-4f);
+  }
+}
+
+// A piece at home lies flat at its place for good, whatever lands, joins or flies beside it.
+TEST_F(PieceTest, APieceAtHomeNeverMovesAgain) {
+  StartGame(10);
+  PuzzleController& home = InSight(3, 2);
+  auto expectAtHome = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_TRUE(home.isInRightPos);
+    EXPECT_FALSE(home.isMerged);
+    EXPECT_EQ(home.transform()->parent(), tray().boardPuzzle.get());
+    EXPECT_LT(engine::Distance(home.transform()->localPosition(),
+                               Vector3(home.rightPos.x, home.rightPos.y, 0)),
+              1e-5f);
+    EXPECT_FALSE(home.enabled());
+    EXPECT_FALSE(home.collider2D->enabled());
+    auto r = home.GetComponent<engine::MeshRenderer>();
+    EXPECT_EQ(r->materials[0]->GetFloat("_Shadow"), 0.0f) << "no drop shadow";
+    EXPECT_EQ(r->sortingOrder, 0);
+  };
+  // Dropped right on its home it lands within the release itself.
+  DragTo(home, GesturePlanner::HomePivot(home));
+  ASSERT_TRUE(home.isInRightPos);
+  expectAtHome("landing");
+  // Its left neighbour dropped beside it, not home: no merge with a piece at home.
+  PuzzleController& left = InSight(2, 2);
+  DragTo(left, GesturePlanner::HomePivot(left) - Vector3(0.3f * R(), 0, 0));
+  RunFrames(20);
+  EXPECT_FALSE(left.isMerged);
+  expectAtHome("a neighbour dropped beside it");
+  // The piece above that one joins it; the pair is then sent home beside it.
+  PuzzleController& above = InSight(2, 1);
+  DragTo(above, left.transform()->position() + Vector3(0, Cell(), 0));
+  RunFrames(20);
+  ASSERT_TRUE(above.isMerged && left.isMerged);
+  expectAtHome("a group made beside it");
+  DragTo(above, GesturePlanner::HomePivot(above) + Vector3(0.1f * R(), 0, 0));
+  RunFrames(20);
+  EXPECT_TRUE(left.isInRightPos && above.isInRightPos);
+  expectAtHome("a group sent home beside it");
+}
+
+// A press on a piece on its way home (sent from afar, as the hint sends pieces) takes nothing:
+// the flight ends at home and no piece stays held, which would keep the camera still for good.
+TEST_F(PieceTest, APressOnAPieceFlyingHomeTakesNothing) {
+  StartGame(6);
+  PuzzleController& pc = Loose(2, 2, ViewportToWorld(0.85f, 0.58f));
+  ASSERT_GT(engine::Distance(pc.transform()->position(), GesturePlanner::HomePivot(pc)), 1.2f);
+  pc.MoveToRightPos();
+  RunFrames(1);
+  ASSERT_TRUE(pc.enabled()) << "still flying";
+  Down(Screen(GesturePlanner::CellCentre(pc)));
+  RunFrames(20);
+  Up();
+  RunFrames(2);
+  EXPECT_FALSE(tray().currClickPuzzle);
+  EXPECT_FALSE(pc.isHeld);
+  EXPECT_FALSE(pc.enabled());
+  EXPECT_FALSE(pc.collider2D->enabled());
+  EXPECT_LT(
+      engine::Distance(pc.transform()->localPosition(), Vector3(pc.rightPos.x, pc.rightPos.y, 0)),
+      1e-5f);
+  EXPECT_EQ(board().outScrollPuzzle, 0);
+}
+
+// Every member of a released group searches for neighbours, not only the pressed one.
+TEST_F(PieceTest, EveryMemberOfAReleasedGroupSearches) {
+  StartGame(6);
+  PuzzleController& a = Loose(1, 2, ViewportToWorld(0.25f, 0.8f));
+  PuzzleController& b = InSight(2, 2);
+  DragTo(b, a.transform()->position() + Vector3(Cell(), 0, 0));
+  RunFrames(20);
+  ASSERT_TRUE(a.isMerged && b.isMerged);
+  PuzzleController& c = Loose(3, 2, ViewportToWorld(0.7f, 0.62f));
+  // Pressed by a, the group comes to rest with b (not a) beside c.
+  DragTo(a, c.transform()->position() - Vector3(2 * Cell() + 0.1f * R(), 0.05f * R(), 0));
+  RunFrames(20);
+  EXPECT_TRUE(c.isMerged);
+  EXPECT_EQ(c.transform()->parent(), a.transform()->parent());
+  EXPECT_NEAR((c.transform()->position() - b.transform()->position()).x, Cell(), 1e-4f);
+}
+
+// A group sent home lights nothing, not even a neighbour already home.
+TEST_F(PieceTest, AGroupSentHomeLightsNothing) {
+  StartGame(6);
+  PuzzleController& placed = InSight(4, 3);
+  DragTo(placed, GesturePlanner::HomePivot(placed));
+  PuzzleController& a = Loose(2, 3, ViewportToWorld(0.3f, 0.8f));
+  PuzzleController& b = InSight(3, 3);
+  DragTo(b, a.transform()->position() + Vector3(Cell(), 0, 0));
+  RunFrames(40);  // the merge's flash is over
+  ASSERT_TRUE(a.isMerged && b.isMerged && placed.isInRightPos);
+  ASSERT_LE(b.lightUp(), 0.01f);
+  DragTo(b, GesturePlanner::HomePivot(b));
+  ASSERT_TRUE(a.isInRightPos && b.isInRightPos);
+  for (int i = 0; i < 20; ++i) {
+    RunFrames(1);
+    for (PuzzleController* p : {&placed, &a, &b}) EXPECT_LE(p->lightUp(), 0.01f);
+  }
+  EXPECT_FALSE(a.enabled() || b.enabled());
+}
+
+// A piece sent home while it still glides into a group (the hint takes it: it is not merged
+// yet) leaves the group and lands exactly home, where the glide no longer moves it.
+TEST_F(PieceTest, APieceSentHomeWhileGlidingLandsHome) {
+  StartGame(6);
+  PuzzleController& n = Loose(2, 2, ViewportToWorld(0.7f, 0.62f));
+  PuzzleController& s = InSight(3, 2);
+  std::deque<GesturePlanner::Step> steps;
+  ASSERT_TRUE(GesturePlanner::PlanMove(
+      s, n.transform()->position() + Vector3(Cell() + 0.3f * R(), 0.1f * R(), 0), steps));
+  while (steps.back().kind == GesturePlanner::Step::Wait) steps.pop_back();  // right after the drop
+  Play(std::move(steps), 0);
+  ASSERT_FALSE(s.isMerged) << "still gliding";
+  ASSERT_NE(s.transform()->parent(), tray().boardPuzzle.get());
+  s.MoveToRightPos();
+  for (int i = 0; i < 40; ++i) RunFrames(1);
+  EXPECT_TRUE(s.isInRightPos);
+  EXPECT_FALSE(s.isMerged);
+  EXPECT_EQ(s.transform()->parent(), tray().boardPuzzle.get());
+  EXPECT_LT(
+      engine::Distance(s.transform()->localPosition(), Vector3(s.rightPos.x, s.rightPos.y, 0)),
+      1e-5f);
+  EXPECT_FALSE(s.enabled());
 }

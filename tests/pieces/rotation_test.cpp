@@ -1,11 +1,11 @@
 // Rotation mode and the highlight, by a player's taps.
 #include <gtest/gtest.h>
 
-#include "controls/player_controller.h"
-#include "board/piece_shape_generator.h"
-#include "game/game_manager.h"
-
 #include <cmath>
+
+#include "board/piece_shape_generator.h"
+#include "controls/player_controller.h"
+#include "game/game_manager.h"
 #include "support/game_scene_fixture.h"
 
 using engine::Vector3;
@@ -83,4 +83,56 @@ TEST_F(RotationTest, ACornerLandingBesideTwoHomeNeighboursFlashesAllThree) {
   PuzzleController& lonely = InSight(4, 4);
   DragTo(lonely, GesturePlanner::HomePivot(lonely));
   EXPECT_EQ(lonely.lightUp(), 0.0f);
+}
+
+class RotatedPairTest : public RotationTest {
+ protected:
+  // A board piece pulled out of the tray to `at` and turned there until it reads `z`.
+  PuzzleController& OutTurned(int column, int row, Vector3 at, float z) {
+    PuzzleController& pc = InSight(column, row);
+    DragTo(pc, at);
+    for (int i = 0; i < 4 && Z(pc) != z; ++i) Tap(pc);
+    EXPECT_FALSE(pc.isInScroll || pc.isMerged || pc.isInRightPos);
+    EXPECT_EQ(Z(pc), z);
+    return pc;
+  }
+  float Cell() { return 4.454149f * 0.9f / board().size.x; }
+};
+
+// Only upright pieces snap home or merge: a turned piece dropped on its home, and an upright
+// piece dropped beside a turned neighbour, stay loose.
+TEST_F(RotatedPairTest, OnlyUprightPiecesSnapOrMerge) {
+  StartGame(6, true);
+  PuzzleController& turned = OutTurned(2, 2, ViewportToWorld(0.3f, 0.8f), 90);
+  DragTo(turned, GesturePlanner::HomePivot(turned) + Vector3(0.05f * R(), 0, 0));
+  RunFrames(20);
+  EXPECT_FALSE(turned.isInRightPos) << "a turned piece does not snap home";
+  PuzzleController& n = OutTurned(4, 4, ViewportToWorld(0.7f, 0.62f), 180);
+  PuzzleController& s = OutTurned(3, 4, ViewportToWorld(0.3f, 0.62f), 0);
+  DragTo(s, n.transform()->position() - Vector3(Cell(), 0, 0));
+  RunFrames(20);
+  EXPECT_FALSE(s.isMerged || n.isMerged) << "no merge with a turned neighbour";
+  // Once the neighbour is upright too, the same drop joins them.
+  for (int i = 0; i < 4 && Z(n) != 0; ++i) Tap(n);
+  DragTo(s, n.transform()->position() - Vector3(Cell(), 0, 0));
+  RunFrames(20);
+  EXPECT_TRUE(s.isMerged && n.isMerged);
+}
+
+// A tap on a group member turns nothing: neither the member nor the group moves.
+TEST_F(RotatedPairTest, ATapOnAGroupMemberTurnsNothing) {
+  StartGame(6, true);
+  PuzzleController& a = OutTurned(2, 2, ViewportToWorld(0.3f, 0.72f), 0);
+  PuzzleController& b = OutTurned(3, 2, ViewportToWorld(0.7f, 0.62f), 0);
+  DragTo(b, a.transform()->position() + Vector3(Cell(), 0, 0));
+  RunFrames(20);
+  ASSERT_TRUE(a.isMerged && b.isMerged);
+  const Vector3 pa = a.transform()->position(), pb = b.transform()->position();
+  Tap(a);
+  Tap(b);
+  EXPECT_EQ(Z(a), 0.0f);
+  EXPECT_EQ(Z(b), 0.0f);
+  EXPECT_EQ(a.transform()->position(), pa);
+  EXPECT_EQ(b.transform()->position(), pb);
+  EXPECT_TRUE(a.isMerged && b.isMerged);
 }
