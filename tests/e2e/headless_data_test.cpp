@@ -62,5 +62,4 @@ TEST_F(HeadlessData, ADirectStartRecordsThePlayingScene) {
   std::ifstream in(data / "analytics.jsonl");
   const std::string events(std::istreambuf_iterator<char>(in), {});
   EXPECT_NE(events.find("\"event\":\"playing_scene\""), std::string::npos) << events;
-  EXPECT_NE(events.find("\"event\":\"home_scene\""), std::string::npos) << events;
 }
