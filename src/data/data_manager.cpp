@@ -94,7 +94,7 @@ void DataManager::LoadGame() {
     BuildLists();
     return;
   }
-  SaveFileFormat::ReadResult read = SaveFileFormat::Read(text);
+  SaveFileFormat::ReadResult read = SaveFileFormat::Read(text, text.capacity());
   saveFile = std::move(read.file);
   for (const SaveFileFormat::Note& note : read.notes) {
     using Kind = SaveFileFormat::Note::Kind;
@@ -134,7 +134,7 @@ bool DataManager::ReadText(std::string& text) {
     return false;
   }
   std::string error;
-  if (!engine::FileSystem::ReadFile(SAVE_PATH, text, &error)) {
+  if (!engine::FileSystem::ReadFile(SAVE_PATH, text, &error, SaveFileFormat::kReadPadding)) {
     // Kept aside so that the first save does not replace what could not be read.
     KeepAside(error, "no slots kept");
     return false;

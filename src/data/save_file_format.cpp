@@ -351,10 +351,18 @@ class SlotReader {
 // Reads the whole text, then puts the slots through the rules of the game.
 class Reader {
  public:
-  Reader(std::string_view text, SaveFileFormat::ReadResult& out) : text_(text), out_(out) {}
+  Reader(std::string_view text, size_t capacity, SaveFileFormat::ReadResult& out)
+      : text_(text), capacity_(capacity), out_(out) {}
 
   void Run() {
-    const simdjson::padded_string padded(text_);
+    simdjson::padded_string copy;
+    simdjson::padded_string_view padded;
+    if (capacity_ >= text_.size() + SaveFileFormat::kReadPadding) {
+      padded = simdjson::padded_string_view(text_.data(), text_.size(), capacity_);
+    } else {
+      copy = simdjson::padded_string(text_);
+      padded = copy;
+    }
     base_ = padded.data();
     od::document doc;
     error_code e = parser_.iterate(padded).get(doc);
@@ -528,6 +536,7 @@ class Reader {
   }
 
   std::string_view text_;
+  size_t capacity_;
   SaveFileFormat::ReadResult& out_;
   od::parser parser_;
   const char* base_ = nullptr;
@@ -558,7 +567,9 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
-SaveFileFormat::ReadResult SaveFileFormat::Read(std::string_view text) {
+static_assert(SaveFileFormat::kReadPadding >= simdjson::SIMDJSON_PADDING);
+
+SaveFileFormat::ReadResult SaveFileFormat::Read(std::string_view text, size_t capacity) {
   ReadResult out;
   if (text.size() > kMaxFileBytes) {
     out.intact = false;
@@ -566,7 +577,7 @@ SaveFileFormat::ReadResult SaveFileFormat::Read(std::string_view text) {
     return out;
   }
   try {
-    Reader(text, out).Run();
+    Reader(text, capacity, out).Run();
   } catch (const std::bad_alloc&) {
     out = ReadResult{};
     out.intact = false;

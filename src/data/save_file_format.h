@@ -54,7 +54,11 @@ class SaveFileFormat {
     size_t notesLeftOut = 0;  // beyond kMaxNotes
   };
 
-  static ReadResult Read(std::string_view text);
+  // Bytes a text should have readable past its end to be read in place, without a copy.
+  static constexpr size_t kReadPadding = 64;
+  // `capacity`: how many bytes from text.data() may be read (a string's capacity); with at least
+  // kReadPadding past the text it is read where it lies.
+  static ReadResult Read(std::string_view text, size_t capacity = 0);
   static std::string Write(const SaveFile& file);
   // The same in parts, so that a writer can keep the text of slots that did not change:
   // Write(file) is Join of WriteSlot of every slot.

@@ -56,7 +56,8 @@ std::atomic<unsigned> g_tempCounter{0};
 
 }  // namespace
 
-bool FileSystem::ReadFile(const std::string& path, std::string& out, std::string* error) {
+bool FileSystem::ReadFile(const std::string& path, std::string& out, std::string* error,
+                          size_t spare) {
   // Opening a pipe for reading waits for a writer: look before opening, and never wait.
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Fail(error, "cannot open", path, errno);
@@ -72,7 +73,7 @@ bool FileSystem::ReadFile(const std::string& path, std::string& out, std::string
     return Fail(error, "cannot read", path, statErr);
   }
   std::string text;
-  text.reserve(static_cast<size_t>(st.st_size));
+  text.reserve(static_cast<size_t>(st.st_size) + spare);
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -10,7 +11,9 @@ class FileSystem {
  public:
   // The whole file. `out` is left as it was on failure (a missing file, a folder). Anything but
   // a regular file (a pipe, a device) is refused before it is opened, and the open never waits.
-  static bool ReadFile(const std::string& path, std::string& out, std::string* error = nullptr);
+  // `spare`: bytes of capacity to keep past the text (for a parser that reads ahead).
+  static bool ReadFile(const std::string& path, std::string& out, std::string* error = nullptr,
+                       size_t spare = 0);
 
   // Replaces the file whole or not at all: the data goes to a temporary file in the same folder,
   // is flushed and synced to the disk, then renamed over the old file (which keeps its
