@@ -61,8 +61,11 @@ bool FileSystem::ReadFile(const std::string& path, std::string& out, std::string
   // Opening a pipe for reading waits for a writer: look before opening, and never wait.
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Fail(error, "cannot open", path, errno);
-  if (!S_ISREG(st.st_mode))
-    return Fail(error, "cannot read", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  if (S_ISDIR(st.st_mode)) return Fail(error, "cannot read", path, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    if (error) *error = "cannot read " + path + ": not a regular file (a pipe or a device)";
+    return false;
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Fail(error, "cannot open", path, errno);
   // The path may have been replaced between the look and the open.
