@@ -417,4 +417,21 @@ TEST_F(DataManagerTest, LeftoversOfKilledWritesAndOldSetAsideCopiesAreRemovedAtS
   EXPECT_EQ(Lines("[data.leftovers-removed]"), 1);
 }
 
+// The pause waits for its save, but not for ever: a write still under way at the limit is
+// reported and goes on in the background.
+TEST_F(DataManagerTest, ABoundedFlushReportsAWriteStillUnderWay) {
+  SaveFile many;
+  for (int i = 0; i < 300; ++i)
+    many.saveSlotList.push_back(Slot("https://h/" + std::to_string(i), 0, 20));
+  for (int i = 0; i < 300; ++i) many.saveSlotList[i].slotIndex = i;
+  dir_.Write(kFile, SaveFileFormat::Write(many));
+  DataManager& dm = Start();
+  dm.SaveGame(Slot("https://h/new", 0, 20), -1);  // a write of 13 MB
+  EXPECT_FALSE(dm.FlushWrites(std::chrono::milliseconds(0)));
+  EXPECT_EQ(Lines("[data.save-late]"), 1);
+  EXPECT_TRUE(dm.FlushWrites(std::chrono::seconds(30)));
+  EXPECT_EQ(OnDisk().saveSlotList.size(), 301u);
+  EXPECT_EQ(Lines("[data.save-late]"), 1);
+}
+
 }  // namespace
