@@ -238,9 +238,16 @@ class SlotReader {
     return SUCCESS;
   }
 
+  // A number where a flag belongs reads as a flag: 0 is false.
   error_code Bool(od::value v, Field f, bool& into) {
     od::json_type t;
     if (auto e = v.type().get(t)) return e;
+    if (t == od::json_type::number) {
+      double d = 0;
+      if (auto e = v.get_double().get(d)) return e;
+      into = d != 0;
+      return SUCCESS;
+    }
     if (t != od::json_type::boolean) {
       WrongType(f);
       return SUCCESS;

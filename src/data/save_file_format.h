@@ -13,10 +13,10 @@
 //
 // The reader never throws and never trusts the text. It matches members by name, leaves absent
 // members at their zero value, skips unknown ones and reads any JSON number into a number member
-// (6.0 is 6; a fraction rounds to the nearest integer). A slot is refused on its own only when the
-// board cannot be built from it or it is unsafe; what can be mended is mended; every such slot
-// gets one note. A fault in the text loses the slot it is in: reading resumes at the next slot
-// the reader recognises ("{" and a slot member's name).
+// (6.0 is 6; a fraction rounds to the nearest integer) or a flag (0 is false). A slot is refused on
+// its own only when the board cannot be built from it or it is unsafe; what can be mended is
+// mended; every such slot gets one note. A fault in the text loses the slot it is in: reading
+// resumes at the next slot the reader recognises ("{" and a slot member's name).
 class SaveFileFormat {
  public:
   static constexpr int kMinRows = 2;

@@ -157,7 +157,6 @@ TEST(SaveFileFormat, HostileSlotsAreDroppedMendedOrKeptWithOneNoteEach) {
   const Case cases[] = {
       // No number can be read, the board cannot be built, or the slot is unsafe.
       {R"({"rowNumber":"6"})", Outcome::Dropped},
-      {R"({"rowNumber":6,"isRotating":1})", Outcome::Dropped},
       {R"({"rowNumber":6,"imageLink":7})", Outcome::Dropped},
       {R"({"rowNumber":6,"imageLink":null})", Outcome::Dropped},
       {R"({"rowNumber":6,"puzzleDataList":{}})", Outcome::Dropped},
@@ -187,6 +186,9 @@ TEST(SaveFileFormat, HostileSlotsAreDroppedMendedOrKeptWithOneNoteEach) {
       // What the format allows, read as the board wrote it or as the spec reads it.
       {R"({"rowNumber":6.0,"imageLink":"https://x/b.png"})", Outcome::Read,
        [](const SaveSlot& s) { EXPECT_EQ(s.rowNumber, 6); }},
+      {R"({"rowNumber":6,"imageLink":"https://x/b.png","isRotating":1})", Outcome::Read,
+       [](const SaveSlot& s) { EXPECT_TRUE(s.isRotating); }},
+      {R"({"rowNumber":6,"imageLink":"https://x/b.png","isRotating":"yes"})", Outcome::Dropped},
       {pieces(2, 4, R"({"isInRightSpot":true})", R"(,"percentFinish":100.0)"), Outcome::Read,
        [](const SaveSlot& s) { EXPECT_EQ(s.percentFinish, 100); }},
       {pieces(2, 2, R"({"isInRightSpot":true})", R"(,"percentFinish":50.5)"), Outcome::Read,
