@@ -6,6 +6,7 @@
 
 #include "data/data_manager.h"
 #include "data/image_link_manager.h"
+#include "data/save_file_format.h"
 #include "platform/core/engine.h"
 #include "platform/net/image_loader.h"
 #include "platform/storage/file_system.h"
@@ -25,10 +26,10 @@ SaveSlot BigSlot(int index) {
   s.imageLink =
       "http://127.0.0.1:8765/GameAssets/Quarnival/quarnival-Thumbnail/ArtAsset/ArtAsset_" +
       std::to_string(index) + "_1280x1280.jpg";
-  s.percentFinish = 40;
   for (int i = 0; i < 400; ++i)
     s.puzzleDataList.push_back({i % 3 == 0, i % 5 == 0, -3.21f + i * 0.0137f, 2.5f - i * 0.011f,
                                 static_cast<float>((i % 4) * 90)});
+  s.percentFinish = SaveFileFormat::PercentFinish(134, 400);  // every third piece home
   return s;
 }
 
@@ -53,7 +54,7 @@ void SaveSlotInto50(benchmark::State& state, bool untilOnDisk) {
   int i = 0;
   for (auto _ : state) {
     SaveSlot s = BigSlot(i % 50);
-    s.percentFinish = 41 + i % 50;
+    s.puzzleDataList[1].currentPosX += static_cast<float>(i % 7);  // a move since the last save
     game.data->SaveGame(s, i % 50);
     if (untilOnDisk) game.data->FlushWrites();
     ++i;

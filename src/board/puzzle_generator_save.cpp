@@ -6,6 +6,7 @@
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
 #include "data/save_file_format.h"
+#include "data/save_settings.h"
 #include "data/save_slot.h"
 #include "game/game_manager.h"
 #include "pieces/puzzle_controller.h"
@@ -32,17 +33,21 @@ int QuarterTurns(float degrees) {
   return std::clamp(static_cast<int>(engine::NormalizeAngle(degrees)) / 90, 0, 3);
 }
 
+// Border pieces not at home, counted from the pieces.
+template <typename Pieces>
+int BorderPiecesAway(const Pieces& pieces) {
+  int away = 0;
+  for (const auto& go : pieces)
+    if (auto pc = go->template GetComponent<PuzzleController>();
+        pc && pc->isCorner && !pc->isInRightPos)
+      ++away;
+  return away;
+}
+
 }  // namespace
 
 int PuzzleGenerator::PercentFinish(int placed, int total) {
-  if (total <= 0 || placed <= 0) return 0;
-  if (placed >= total) return 100;
-  const float p = static_cast<float>(placed) / static_cast<float>(total) * 100.0f;
-  float whole = std::floor(p);
-  const float rest = p - whole;
-  if (rest > 0.5f || (rest == 0.5f && std::fmod(whole, 2.0f) != 0.0f)) whole += 1.0f;
-  // 398 and 399 of 400 round to 100, which would file an unfinished board as completed.
-  return std::min(static_cast<int>(whole), 99);
+  return SaveFileFormat::PercentFinish(placed, total);
 }
 
 void PuzzleGenerator::SaveFile() {
@@ -54,9 +59,12 @@ void PuzzleGenerator::SaveFile() {
   SaveSlot slot;
   slot.rowNumber = static_cast<int>(size.x);
   slot.slotIndex = slotIndex != -1 ? slotIndex : 0;
-  slot.totalCornerNotInPos = totalCornerNotInPos;
+  // Counted from the pieces: a border piece counts as home as soon as it is sent there, but the
+  // counter drops only when its move ends, and the win saves before that.
+  slot.totalCornerNotInPos = BorderPiecesAway(defaultPieces);
   slot.totalCorner = totalCorner;
-  slot.imageLink = contentLink;
+  // The default picture is keyed by a link of its own, so its boards share one slot.
+  slot.imageLink = contentLink.empty() ? SaveSettings::DEFAULT_PICTURE_LINK : contentLink;
   slot.percentFinish = gm ? PercentFinish(gm->GetCurrentScore(), gm->GetTotalScore()) : 0;
   slot.isRotating = isRotatingMode;
   slot.puzzleDataList.reserve(defaultPieces.size());
@@ -101,16 +109,18 @@ void PuzzleGenerator::LoadFile(int _slotIndex) {
       RestorePiece(*pc, slot.puzzleDataList[i], boardNode);
 
   if (restored < defaultPieces.size()) {
-    // A slot this game did not write: the pieces it does not describe stay in the tray, and the
-    // border count that ends the edge filter is counted from the pieces.
+    // A slot this game did not write: the pieces it does not describe stay in the tray.
     engine::Debug::LogWarning("[board.slot-short] slot " + std::to_string(_slotIndex) +
                               " describes " + std::to_string(restored) + " of " +
                               std::to_string(defaultPieces.size()) +
                               " pieces; the rest stay in the tray");
-    totalCornerNotInPos = 0;
-    for (const auto& go : defaultPieces)
-      if (auto pc = go->GetComponent<PuzzleController>(); pc && pc->isCorner && !pc->isInRightPos)
-        ++totalCornerNotInPos;
+  }
+  // The pieces are the truth: the border count that ends the edge filter follows them.
+  if (const int away = BorderPiecesAway(defaultPieces); away != totalCornerNotInPos) {
+    engine::Debug::LogWarning("[board.slot-counters-mended] slot " + std::to_string(_slotIndex) +
+                              ": totalCornerNotInPos " + std::to_string(totalCornerNotInPos) +
+                              " is " + std::to_string(away) + " by its pieces");
+    totalCornerNotInPos = away;
   }
   StartRoutine(GroupLoadedPuzzle());
   RescaleContentSize(0);

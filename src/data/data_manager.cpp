@@ -45,6 +45,26 @@ void DataManager::FlushWrites() {
   ReportWrites();
 }
 
+bool DataManager::FlushWrites(std::chrono::milliseconds limit) {
+  const bool done = writer_.Flush(limit);
+  ReportWrites();
+  if (!done)
+    engine::Debug::LogWarning("[data.save-late] the save was not on the disk after " +
+                              std::to_string(limit.count()) + " ms; it is still being written");
+  return done;
+}
+
+void DataManager::Tidy() {
+  if (tidied_) return;
+  tidied_ = true;
+  const int temporaries = engine::FileSystem::RemoveStaleTemporaries(SAVE_PATH);
+  const int copies = engine::FileSystem::PruneSetAside(SAVE_PATH, kKeptAside);
+  if (temporaries + copies > 0)
+    engine::Debug::Log("[data.leftovers-removed] " + std::to_string(temporaries) +
+                       " temporary files of interrupted saves and " + std::to_string(copies) +
+                       " older set-aside copies of " + SAVE_PATH + " removed");
+}
+
 void DataManager::ReportWrites() {
   for (const auto& r : writer_.TakeResults()) {
     if (!r.ok && !writeFailing_)
@@ -67,14 +87,28 @@ void DataManager::LoadGame() {
   imageLinkKeys.clear();
   saveFile.saveSlotList.clear();
   if (SAVE_PATH.empty()) SAVE_PATH = PathNow();
+  Tidy();
 
   std::string text;
   if (!ReadText(text)) {
     BuildLists();
     return;
   }
-  SaveFileFormat::ReadResult read = SaveFileFormat::Read(text);
+  SaveFileFormat::ReadResult read = SaveFileFormat::Read(text, text.capacity());
   saveFile = std::move(read.file);
+  for (const SaveFileFormat::Note& note : read.notes) {
+    using Kind = SaveFileFormat::Note::Kind;
+    const std::string line = SAVE_PATH + ": " + note.text;
+    if (note.kind == Kind::Refused)
+      engine::Debug::LogWarning("[data.slot-dropped] " + line);
+    else if (note.kind == Kind::Mended)
+      engine::Debug::LogWarning("[data.slot-mended] " + line);
+    else
+      engine::Debug::Log("[data.slot-link-not-fetched] " + line);
+  }
+  if (read.notesLeftOut > 0)
+    engine::Debug::LogWarning("[data.slot-dropped] " + SAVE_PATH + ": " +
+                              std::to_string(read.notesLeftOut) + " more slots dropped or mended");
   bool rewrite = false;
   if (!read.intact) {
     const std::string outcome = std::to_string(saveFile.saveSlotList.size()) + " slots kept, " +
@@ -100,7 +134,7 @@ bool DataManager::ReadText(std::string& text) {
     return false;
   }
   std::string error;
-  if (!engine::FileSystem::ReadFile(SAVE_PATH, text, &error)) {
+  if (!engine::FileSystem::ReadFile(SAVE_PATH, text, &error, SaveFileFormat::kReadPadding)) {
     // Kept aside so that the first save does not replace what could not be read.
     KeepAside(error, "no slots kept");
     return false;
@@ -120,6 +154,7 @@ bool DataManager::KeepAside(const std::string& why, const std::string& outcome) 
   }
   engine::Debug::LogWarning("[data.save-file-broken] " + SAVE_PATH + ": " + why + "; " + outcome +
                             "; the file is kept as " + aside);
+  engine::FileSystem::PruneSetAside(SAVE_PATH, kKeptAside);
   return true;
 }
 
@@ -131,12 +166,45 @@ void DataManager::SaveGame(SaveSlot _saveSlot, int _slotIndex) {
     engine::Debug::LogError("[data.slot-refused] " + why + "; the board is not saved");
     return;
   }
+  // What the reader would mend is mended before it is written, so the next start reads the
+  // file as it is.
+  if (const std::string mended = SaveFileFormat::Mend(_saveSlot); !mended.empty())
+    engine::Debug::LogWarning("[data.slot-mended] the board's save: " + mended);
+  if (SaveFileFormat::WriteSlot(_saveSlot).size() > SaveFileFormat::kMaxSlotBytes) {
+    engine::Debug::LogError("[data.slot-refused] the slot's text is larger than " +
+                            std::to_string(SaveFileFormat::kMaxSlotBytes) +
+                            " bytes; the board is not saved");
+    return;
+  }
   const int n = static_cast<int>(saveFile.saveSlotList.size());
   if (_slotIndex != -1 && (_slotIndex < 0 || _slotIndex >= n)) {
     engine::Debug::LogWarning("[data.slot-missing] slot " + std::to_string(_slotIndex) +
                               " is not in the save file (" + std::to_string(n) +
                               " slots); saved as a new slot");
     _slotIndex = -1;
+  }
+  const auto sameLink =
+      std::find_if(saveFile.saveSlotList.begin(), saveFile.saveSlotList.end(),
+                   [&](const SaveSlot& s) { return s.imageLink == _saveSlot.imageLink; });
+  const int linkSlot = sameLink == saveFile.saveSlotList.end()
+                           ? -1
+                           : static_cast<int>(sameLink - saveFile.saveSlotList.begin());
+  if (_slotIndex == -1 && linkSlot != -1) {
+    // A board started without its slot (a direct start): the picture's slot takes it.
+    _slotIndex = linkSlot;
+    _saveSlot.slotIndex = linkSlot;
+    if (auto gm = GameManager::Instance(); gm && gm->puzzleManager)
+      gm->puzzleManager->SetSaveSlotIndex(linkSlot);
+  } else if (_slotIndex != -1 && linkSlot != -1 && linkSlot != _slotIndex) {
+    engine::Debug::LogError("[data.slot-refused] slot " + std::to_string(linkSlot) +
+                            " already holds " + _saveSlot.imageLink + "; slot " +
+                            std::to_string(_slotIndex) + " is not saved (one slot per link)");
+    return;
+  }
+  if (_slotIndex == -1 && n >= static_cast<int>(SaveFileFormat::kMaxSlots)) {
+    engine::Debug::LogError("[data.slot-refused] the save file holds " + std::to_string(n) +
+                            " slots, its most; the board is not saved");
+    return;
   }
   if (_slotIndex == -1) {
     _saveSlot.slotIndex = n;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -51,19 +52,28 @@ class DataManager : public engine::Component {
   // (Re)reads the file and rebuilds the slots and the lists.
   void LoadGame();
   // Stores one slot and rewrites the file. -1 appends a new slot at the end and gives the live
-  // board its position; a position outside the list does the same (with a console line) so that
-  // the progress is not lost. A slot the reader would refuse is not stored.
+  // board its position (the link's slot when it has one: one slot per link); a position outside
+  // the list does the same (with a console line) so that the progress is not lost. The slot is
+  // mended as the reader would mend it; one the reader would refuse, or one past the limits, is
+  // not stored (a console line): the file never holds what the next start refuses.
   void SaveGame(SaveSlot _saveSlot, int _slotIndex);
   // Drops the slots whose link starts with RETIRED_HOST_PREFIX; if any, renumbers the rest and
   // writes the file.
   void CheckInvalidLink();
   // Returns once every save made so far is on the disk (or its failure reported).
   void FlushWrites();
+  // The same, waiting at most `limit` (for a platform that may end a paused app); false, with a
+  // console line, when the write was still under way.
+  bool FlushWrites(std::chrono::milliseconds limit);
+  // Copies of unusable files kept beside the save file; older ones are removed at start.
+  static constexpr int kKeptAside = 3;
 
  private:
   static engine::Ref<DataManager> instance;
 
   bool IsDuplicate() const;
+  // Removes what killed writes and earlier starts left beside the file.
+  void Tidy();
   std::string PathNow() const;
   // The file's text; false when there is none to use (absent, or moved aside).
   bool ReadText(std::string& text);
@@ -86,6 +96,7 @@ class DataManager : public engine::Component {
   bool loaded_ = false;
   bool writesHeld_ = false;
   bool writeFailing_ = false;
+  bool tidied_ = false;
 };
 
 // The manager's object as the app creates it at start-up, in `scene` (or the active one).

@@ -1,16 +1,22 @@
 #include "data/save_file_format.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
-#include <array>
-#include <bit>
+#include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "data/save_settings.h"
 
 namespace {
 
@@ -120,702 +126,433 @@ const char* FieldName(Field f) {
   return "?";
 }
 
-// One scalar of the text, as the parser reported it.
-struct Scalar {
-  enum class Kind { Null, Bool, Int, Float, String } kind = Kind::Null;
-  bool b = false;
-  bool intInRange = false;  // Int within int32
-  int64_t i = 0;
-  double d = 0;
-  std::string_view s;
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+using simdjson::SUCCESS;
+
+constexpr std::string_view kSlotNames[] = {"rowNumber",   "slotIndex",     "totalCornerNotInPos",
+                                           "totalCorner", "imageLink",     "percentFinish",
+                                           "isRotating",  "puzzleDataList"};
+
+// Where a slot the reader can recognise starts at or after `from`: "{" and the quoted name of a
+// slot member. A piece's members have other names, and inside a JSON string the quote would be
+// escaped, so in the game's own text this finds slots only.
+size_t FindSlotStart(std::string_view text, size_t from) {
+  for (size_t p = text.find("{\"", from); p != std::string_view::npos;
+       p = text.find("{\"", p + 1)) {
+    const std::string_view rest = text.substr(p + 2);
+    for (std::string_view name : kSlotNames)
+      if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == '"') return p;
+  }
+  return std::string_view::npos;
+}
+
+// A link for the console: cut short, control bytes and quotes shown as escapes.
+std::string Quoted(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s.substr(0, 80)) {
+    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      out += b;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (s.size() > 80) out += "...";
+  return out + "\"";
+}
+
+// A JSON number as a 32-bit member: nearest integer (halves to even), clamped to the type.
+int ToInt(double d) {
+  if (d >= 2147483647.0) return INT32_MAX;
+  if (d <= -2147483648.0) return INT32_MIN;
+  return static_cast<int>(std::nearbyint(d));
+}
+
+// Reads the members of the records. Faults of the text come back as simdjson's error (the caller
+// then resumes at the next slot); faults of a value go to `fault`, the first one kept.
+class SlotReader {
+ public:
+  explicit SlotReader(int slotNumber) : slotNumber_(slotNumber) {}
+
+  error_code Read(od::object object, SaveSlot& slot) {
+    for (auto member : object) {
+      std::string_view key;
+      if (auto e = member.unescaped_key().get(key)) return e;
+      od::value v;
+      if (auto e = member.value().get(v)) return e;
+      const Field f = SlotField(key);
+      error_code e = SUCCESS;
+      switch (f) {
+        case Field::RowNumber:
+          e = Int(v, f, slot.rowNumber);
+          break;
+        case Field::SlotIndex:
+          e = Int(v, f, slot.slotIndex);
+          break;
+        case Field::TotalCornerNotInPos:
+          e = Int(v, f, slot.totalCornerNotInPos);
+          break;
+        case Field::TotalCorner:
+          e = Int(v, f, slot.totalCorner);
+          break;
+        case Field::PercentFinish:
+          e = Int(v, f, slot.percentFinish);
+          break;
+        case Field::IsRotating:
+          e = Bool(v, f, slot.isRotating);
+          break;
+        case Field::ImageLink:
+          e = Link(v, slot.imageLink);
+          break;
+        case Field::PuzzleDataList:
+          e = Pieces(v, slot);
+          break;
+        default:
+          break;  // unknown: skipped when the loop moves on
+      }
+      if (e) return e;
+    }
+    return SUCCESS;
+  }
+
+  const std::string& fault() const { return fault_; }
+
+ private:
+  void Fault(const std::string& why) {
+    if (fault_.empty()) fault_ = "slot " + std::to_string(slotNumber_) + ": " + why;
+  }
+  void WrongType(Field f) { Fault(std::string(FieldName(f)) + " has the wrong type"); }
+
+  error_code Int(od::value v, Field f, int& into) {
+    od::json_type t;
+    if (auto e = v.type().get(t)) return e;
+    if (t != od::json_type::number) {
+      WrongType(f);
+      return SUCCESS;
+    }
+    double d = 0;
+    if (auto e = v.get_double().get(d)) return e;
+    into = ToInt(d);
+    return SUCCESS;
+  }
+
+  // A number where a flag belongs reads as a flag: 0 is false.
+  error_code Bool(od::value v, Field f, bool& into) {
+    od::json_type t;
+    if (auto e = v.type().get(t)) return e;
+    if (t == od::json_type::number) {
+      double d = 0;
+      if (auto e = v.get_double().get(d)) return e;
+      into = d != 0;
+      return SUCCESS;
+    }
+    if (t != od::json_type::boolean) {
+      WrongType(f);
+      return SUCCESS;
+    }
+    return v.get_bool().get(into);
+  }
+
+  error_code Float(od::value v, Field f, float& into) {
+    od::json_type t;
+    if (auto e = v.type().get(t)) return e;
+    if (t != od::json_type::number) {
+      WrongType(f);
+      return SUCCESS;
+    }
+    double d = 0;
+    if (auto e = v.get_double().get(d)) return e;
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+      WrongType(f);
+    else
+      into = static_cast<float>(d);
+    return SUCCESS;
+  }
+
+  error_code Link(od::value v, std::string& into) {
+    od::json_type t;
+    if (auto e = v.type().get(t)) return e;
+    if (t != od::json_type::string) {
+      WrongType(Field::ImageLink);
+      return SUCCESS;
+    }
+    std::string_view s;
+    if (auto e = v.get_string().get(s)) return e;
+    if (s.size() > SaveFileFormat::kMaxLinkBytes)
+      Fault("imageLink is longer than " + std::to_string(SaveFileFormat::kMaxLinkBytes) + " bytes");
+    else
+      into = s;
+    return SUCCESS;
+  }
+
+  error_code Pieces(od::value v, SaveSlot& slot) {
+    od::json_type t;
+    if (auto e = v.type().get(t)) return e;
+    if (t != od::json_type::array) {
+      WrongType(Field::PuzzleDataList);
+      return SUCCESS;
+    }
+    od::array list;
+    if (auto e = v.get_array().get(list)) return e;
+    slot.puzzleDataList.clear();
+    // Usually the row count came first and tells the list's length.
+    if (slot.rowNumber >= SaveFileFormat::kMinRows && slot.rowNumber <= SaveFileFormat::kMaxRows)
+      slot.puzzleDataList.reserve(static_cast<size_t>(slot.rowNumber * slot.rowNumber));
+    for (auto element : list) {
+      od::value pv;
+      if (auto e = element.get(pv)) return e;
+      // Past a fault the rest of the list is only checked to be JSON: it costs no memory.
+      if (!fault_.empty()) continue;
+      if (slot.puzzleDataList.size() >= static_cast<size_t>(kMaxPieces)) {
+        Fault("more than " + std::to_string(kMaxPieces) + " pieces");
+        continue;
+      }
+      od::json_type pt;
+      if (auto e = pv.type().get(pt)) return e;
+      if (pt != od::json_type::object) {
+        Fault("a piece is not an object");
+        continue;
+      }
+      od::object po;
+      if (auto e = pv.get_object().get(po)) return e;
+      PuzzleData d;
+      for (auto member : po) {
+        std::string_view key;
+        if (auto e = member.unescaped_key().get(key)) return e;
+        od::value mv;
+        if (auto e = member.value().get(mv)) return e;
+        const Field f = PieceField(key);
+        error_code e = SUCCESS;
+        switch (f) {
+          case Field::IsInRightSpot:
+            e = Bool(mv, f, d.isInRightSpot);
+            break;
+          case Field::IsInScroll:
+            e = Bool(mv, f, d.isInScroll);
+            break;
+          case Field::CurrentPosX:
+            e = Float(mv, f, d.currentPosX);
+            break;
+          case Field::CurrentPosY:
+            e = Float(mv, f, d.currentPosY);
+            break;
+          case Field::RotateAngle:
+            e = Float(mv, f, d.rotateAngle);
+            break;
+          default:
+            break;
+        }
+        if (e) return e;
+      }
+      slot.puzzleDataList.push_back(d);
+    }
+    return SUCCESS;
+  }
+
+  int slotNumber_;
+  std::string fault_;
 };
 
-// A streaming reader (nlohmann's SAX events) that builds the records directly. Values nested
-// where the format has none are skipped by counting depth only, so hostile nesting or a huge
-// unknown array costs no memory.
+// Reads the whole text, then puts the slots through the rules of the game.
 class Reader {
  public:
-  explicit Reader(SaveFileFormat::ReadResult& out) : out_(out) {}
+  Reader(std::string_view text, size_t capacity, SaveFileFormat::ReadResult& out)
+      : text_(text), capacity_(capacity), out_(out) {}
 
-  bool null() { return OnScalar({}); }
-  bool boolean(bool v) {
-    Scalar s;
-    s.kind = Scalar::Kind::Bool;
-    s.b = v;
-    return OnScalar(s);
-  }
-  bool number_integer(int64_t v) {
-    Scalar s;
-    s.kind = Scalar::Kind::Int;
-    s.i = v;
-    s.intInRange = v >= INT32_MIN && v <= INT32_MAX;
-    s.d = static_cast<double>(v);
-    return OnScalar(s);
-  }
-  bool number_unsigned(uint64_t v) {
-    Scalar s;
-    s.kind = Scalar::Kind::Int;
-    s.intInRange = v <= static_cast<uint64_t>(INT32_MAX);
-    s.i = s.intInRange ? static_cast<int64_t>(v) : 0;
-    s.d = static_cast<double>(v);
-    return OnScalar(s);
-  }
-  bool number_float(double v) {
-    Scalar s;
-    s.kind = Scalar::Kind::Float;
-    s.d = v;
-    return OnScalar(s);
-  }
-  bool string(std::string_view v) {
-    Scalar s;
-    s.kind = Scalar::Kind::String;
-    s.s = v;
-    return OnScalar(s);
-  }
-
-  bool start_object(std::size_t) { return OnOpen(true); }
-  bool start_array(std::size_t) { return OnOpen(false); }
-  bool end_object() { return OnClose(); }
-  bool end_array() { return OnClose(); }
-
-  bool key(std::string_view k) {
-    if (skip_ > 0) return true;
-    switch (Top()) {
-      case Where::RootObject:
-        field_ = Is(k, "saveSlotList") ? Field::SaveSlotList : Field::Unknown;
-        break;
-      case Where::Slot:
-        field_ = SlotField(k);
-        break;
-      case Where::Piece:
-        field_ = PieceField(k);
-        break;
-      default:
-        field_ = Field::Unknown;
-        break;
+  void Run() {
+    simdjson::padded_string copy;
+    simdjson::padded_string_view padded;
+    if (capacity_ >= text_.size() + SaveFileFormat::kReadPadding) {
+      padded = simdjson::padded_string_view(text_.data(), text_.size(), capacity_);
+    } else {
+      copy = simdjson::padded_string(text_);
+      padded = copy;
     }
-    return true;
-  }
-
-  bool SyntaxError(std::size_t position) {
-    return Fatal("not a whole JSON text (fault at byte " + std::to_string(position) + ")");
-  }
-
-  // A slot was being read when the text stopped.
-  void Finish() {
-    if (InSlot()) Refuse("slot " + std::to_string(slotNumber_) + " is cut short");
+    base_ = padded.data();
+    od::document doc;
+    error_code e = parser_.iterate(padded).get(doc);
+    size_t resumeAt = 0;
+    if (!e) e = ReadRoot(doc, resumeAt);
+    if (e) {
+      Fatal("not a whole JSON text (" + std::string(simdjson::error_message(e)) + ")");
+      Resume(resumeAt);
+    }
+    ApplyRules();
   }
 
  private:
-  enum class Where { None, RootObject, SlotList, Slot, PieceList, Piece };
-
-  Where Top() const { return stack_.empty() ? Where::None : stack_.back(); }
-  bool InSlot() const {
-    for (Where w : stack_)
-      if (w == Where::Slot) return true;
-    return false;
-  }
-
-  bool Fatal(const std::string& why) {
+  void Fatal(const std::string& why) {
     out_.intact = false;
     if (out_.problem.empty()) out_.problem = why;
-    return false;
+  }
+
+  void AddNote(SaveFileFormat::Note::Kind kind, const std::string& text) {
+    if (kind != SaveFileFormat::Note::Kind::Kept) Fatal(text);
+    if (out_.notes.size() < SaveFileFormat::kMaxNotes)
+      out_.notes.push_back({kind, text});
+    else
+      ++out_.notesLeftOut;
   }
 
   void Refuse(const std::string& why) {
-    out_.intact = false;
     ++out_.refusedSlots;
-    if (out_.problem.empty()) out_.problem = why;
+    AddNote(SaveFileFormat::Note::Kind::Refused, why);
   }
 
-  // Marks the slot being read as unusable; the rest of it is still consumed.
-  void SlotFault(const std::string& why) {
-    if (slotProblem_.empty()) slotProblem_ = why;
+  size_t Offset(std::string_view token) const { return static_cast<size_t>(token.data() - base_); }
+
+  // On a fault of the text `resumeAt` is where to look for the next slot.
+  error_code ReadRoot(od::document& doc, size_t& resumeAt) {
+    od::json_type t;
+    if (auto e = doc.type().get(t)) return e;
+    if (t != od::json_type::object) {
+      Fatal("the file is not one JSON object");
+      return SUCCESS;
+    }
+    od::object root;
+    if (auto e = doc.get_object().get(root)) return e;
+    int lists = 0;
+    for (auto member : root) {
+      std::string_view key;
+      if (auto e = member.unescaped_key().get(key)) return e;
+      if (key != "saveSlotList") continue;
+      od::value v;
+      if (auto e = member.value().get(v)) return e;
+      od::json_type lt;
+      if (auto e = v.type().get(lt)) return e;
+      if (lt != od::json_type::array) {
+        Fatal("saveSlotList is not a list");
+        return SUCCESS;
+      }
+      if (++lists == 2)
+        AddNote(SaveFileFormat::Note::Kind::Mended,
+                "saveSlotList appears twice; the slots of both are kept");
+      od::array list;
+      if (auto e = v.get_array().get(list)) return e;
+      for (auto element : list) {
+        od::value sv;
+        if (auto e = element.get(sv)) return e;
+        resumeAt = Offset(sv.raw_json_token()) + 1;
+        if (auto e = ReadSlotValue(sv)) {
+          Refuse("slot " + std::to_string(slotNumber_ - 1) + " is not whole JSON (" +
+                 simdjson::error_message(e) + "); the slots after it are read");
+          return e;
+        }
+      }
+    }
+    if (!doc.current_location().error()) Fatal("text follows the save file's object");
+    return SUCCESS;
   }
 
-  std::string SlotName() const { return "slot " + std::to_string(slotNumber_); }
-
-  void WrongType(Field f) { SlotFault(SlotName() + ": " + FieldName(f) + " has the wrong type"); }
-
-  bool OnOpen(bool object) {
-    if (skip_ > 0) {
-      ++skip_;
-      return true;
+  error_code ReadSlotValue(od::value v) {
+    const int number = slotNumber_++;
+    od::json_type t;
+    if (auto e = v.type().get(t)) return e;
+    if (t != od::json_type::object) {
+      Refuse("slot " + std::to_string(number) + " is not an object");
+      return SUCCESS;
     }
-    switch (Top()) {
-      case Where::None:
-        if (rootSeen_ || !object) return Fatal("the file is not one JSON object");
-        rootSeen_ = true;
-        stack_.push_back(Where::RootObject);
-        return true;
-      case Where::RootObject:
-        if (field_ == Field::SaveSlotList) {
-          if (object) return Fatal("saveSlotList is not a list");
-          // A repeated member replaces the earlier one, as a document parser would.
-          out_.file.saveSlotList.clear();
-          stack_.push_back(Where::SlotList);
-          return true;
-        }
-        skip_ = 1;
-        return true;
-      case Where::SlotList:
-        if (!object) {
-          Refuse("slot " + std::to_string(slotNumber_) + " is not an object");
-          ++slotNumber_;
-          skip_ = 1;
-          return true;
-        }
-        if (out_.file.saveSlotList.size() >= SaveFileFormat::kMaxSlots) {
-          Refuse("more than " + std::to_string(SaveFileFormat::kMaxSlots) + " slots");
-          ++slotNumber_;
-          skip_ = 1;
-          return true;
-        }
-        slot_ = SaveSlot{};
-        slotProblem_.clear();
-        stack_.push_back(Where::Slot);
-        return true;
-      case Where::Slot:
-        if (field_ == Field::PuzzleDataList && !object) {
-          slot_.puzzleDataList.clear();
-          // Usually the row count came first and tells the list's length.
-          if (slot_.rowNumber >= SaveFileFormat::kMinRows &&
-              slot_.rowNumber <= SaveFileFormat::kMaxRows)
-            slot_.puzzleDataList.reserve(static_cast<size_t>(slot_.rowNumber * slot_.rowNumber));
-          stack_.push_back(Where::PieceList);
-          return true;
-        }
-        if (field_ != Field::Unknown) WrongType(field_);
-        skip_ = 1;
-        return true;
-      case Where::PieceList:
-        if (!object) {
-          SlotFault(SlotName() + ": a piece is not an object");
-        } else if (slotProblem_.empty() &&
-                   slot_.puzzleDataList.size() >= static_cast<size_t>(kMaxPieces)) {
-          SlotFault(SlotName() + ": more than " + std::to_string(kMaxPieces) + " pieces");
-        } else if (slotProblem_.empty()) {
-          piece_ = PuzzleData{};
-          stack_.push_back(Where::Piece);
-          return true;
-        }
-        skip_ = 1;
-        return true;
-      case Where::Piece:
-        if (field_ != Field::Unknown) WrongType(field_);
-        skip_ = 1;
-        return true;
-    }
-    return true;
+    od::object object;
+    if (auto e = v.get_object().get(object)) return e;
+    SlotReader reader(number);
+    SaveSlot slot;
+    if (auto e = reader.Read(object, slot)) return e;
+    if (!reader.fault().empty())
+      Refuse(reader.fault());
+    else
+      read_.push_back({number, std::move(slot)});
+    return SUCCESS;
   }
 
-  bool OnClose() {
-    if (skip_ > 0) {
-      --skip_;
-      return true;
+  // After a fault of the text: every slot recognised from `from` on is read on its own.
+  void Resume(size_t from) {
+    for (size_t start = FindSlotStart(text_, from); start != std::string_view::npos;) {
+      const size_t next = FindSlotStart(text_, start + 1);
+      ReadAlone(text_.substr(start, next == std::string_view::npos ? next : next - start));
+      start = next;
     }
-    const Where w = Top();
-    if (!stack_.empty()) stack_.pop_back();
-    if (w == Where::Piece) {
-      slot_.puzzleDataList.push_back(piece_);
-    } else if (w == Where::Slot) {
+  }
+
+  // One slot's text, up to the next slot: what follows its last "}" is the list's separator or
+  // its end, and the last slot of a file may be followed by the closing "]}".
+  void ReadAlone(std::string_view chunk) {
+    const int number = slotNumber_;
+    const size_t last = chunk.rfind('}');
+    std::vector<std::string_view> tries;
+    if (last != std::string_view::npos) {
+      tries.push_back(chunk.substr(0, last + 1));
+      std::string_view rest = tries.back().substr(0, last);  // without the final "}"
+      while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.remove_suffix(1);
+      if (!rest.empty() && rest.back() == ']') {
+        rest.remove_suffix(1);
+        const size_t brace = rest.rfind('}');
+        if (brace != std::string_view::npos) tries.push_back(rest.substr(0, brace + 1));
+      }
+    }
+    for (std::string_view t : tries) {
+      const simdjson::padded_string padded(t);
+      od::document doc;
+      error_code e = parser_.iterate(padded).get(doc);
+      od::value v;
+      if (!e) e = doc.get_value().get(v);
+      slotNumber_ = number;
+      const size_t refused = out_.refusedSlots, kept = read_.size();
+      if (!e) e = ReadSlotValue(v);
+      if (!e && !doc.current_location().error()) e = simdjson::TRAILING_CONTENT;
+      if (!e) return;
+      // Undo what a failed try added.
+      read_.resize(kept);
+      out_.refusedSlots = refused;
+    }
+    slotNumber_ = number + 1;
+    Refuse("slot " + std::to_string(number) + " is not whole JSON; the slots after it are read");
+  }
+
+  // One slot per link, the limit on slots, what is refused and what is mended.
+  void ApplyRules() {
+    std::unordered_map<std::string, int> firstWithLink;
+    for (auto& [number, slot] : read_) {
+      const std::string name = "slot " + std::to_string(number);
       std::string why;
-      if (slotProblem_.empty() && !SaveFileFormat::IsUsable(slot_, &why))
-        slotProblem_ = SlotName() + ": " + why;
-      if (slotProblem_.empty())
-        out_.file.saveSlotList.push_back(std::move(slot_));
-      else
-        Refuse(slotProblem_);
-      ++slotNumber_;
-    }
-    return true;
-  }
-
-  bool OnScalar(const Scalar& v) {
-    if (skip_ > 0) return true;
-    switch (Top()) {
-      case Where::None:
-        return Fatal("the file is not one JSON object");
-      case Where::RootObject:
-        if (field_ == Field::SaveSlotList) return Fatal("saveSlotList is not a list");
-        return true;
-      case Where::SlotList:
-        Refuse("slot " + std::to_string(slotNumber_) + " is not an object");
-        ++slotNumber_;
-        return true;
-      case Where::Slot:
-        SetSlotField(v);
-        return true;
-      case Where::PieceList:
-        SlotFault(SlotName() + ": a piece is not an object");
-        return true;
-      case Where::Piece:
-        SetPieceField(v);
-        return true;
-    }
-    return true;
-  }
-
-  bool ReadInt(const Scalar& v, int& into) {
-    if (v.kind != Scalar::Kind::Int || !v.intInRange) {
-      WrongType(field_);
-      return false;
-    }
-    into = static_cast<int>(v.i);
-    return true;
-  }
-
-  bool ReadBool(const Scalar& v, bool& into) {
-    if (v.kind != Scalar::Kind::Bool) {
-      WrongType(field_);
-      return false;
-    }
-    into = v.b;
-    return true;
-  }
-
-  bool ReadFloat(const Scalar& v, float& into) {
-    const bool number = v.kind == Scalar::Kind::Int || v.kind == Scalar::Kind::Float;
-    if (!number || !std::isfinite(v.d) || std::fabs(v.d) > FLT_MAX) {
-      WrongType(field_);
-      return false;
-    }
-    into = static_cast<float>(v.d);
-    return true;
-  }
-
-  void SetSlotField(const Scalar& v) {
-    switch (field_) {
-      case Field::RowNumber:
-        ReadInt(v, slot_.rowNumber);
-        return;
-      case Field::SlotIndex:
-        ReadInt(v, slot_.slotIndex);
-        return;
-      case Field::TotalCornerNotInPos:
-        ReadInt(v, slot_.totalCornerNotInPos);
-        return;
-      case Field::TotalCorner:
-        ReadInt(v, slot_.totalCorner);
-        return;
-      case Field::PercentFinish:
-        ReadInt(v, slot_.percentFinish);
-        return;
-      case Field::IsRotating:
-        ReadBool(v, slot_.isRotating);
-        return;
-      case Field::ImageLink:
-        if (v.kind != Scalar::Kind::String)
-          WrongType(field_);
-        else if (v.s.size() > SaveFileFormat::kMaxLinkBytes)
-          SlotFault(SlotName() + ": imageLink is longer than " +
-                    std::to_string(SaveFileFormat::kMaxLinkBytes) + " bytes");
-        else
-          slot_.imageLink = v.s;
-        return;
-      case Field::PuzzleDataList:
-        WrongType(field_);
-        return;
-      default:
-        return;
-    }
-  }
-
-  void SetPieceField(const Scalar& v) {
-    switch (field_) {
-      case Field::IsInRightSpot:
-        ReadBool(v, piece_.isInRightSpot);
-        return;
-      case Field::IsInScroll:
-        ReadBool(v, piece_.isInScroll);
-        return;
-      case Field::CurrentPosX:
-        ReadFloat(v, piece_.currentPosX);
-        return;
-      case Field::CurrentPosY:
-        ReadFloat(v, piece_.currentPosY);
-        return;
-      case Field::RotateAngle:
-        ReadFloat(v, piece_.rotateAngle);
-        return;
-      default:
-        return;
-    }
-  }
-
-  SaveFileFormat::ReadResult& out_;
-  std::vector<Where> stack_;
-  size_t skip_ = 0;  // depth inside a value that is skipped
-  Field field_ = Field::Unknown;
-  bool rootSeen_ = false;
-  size_t slotNumber_ = 0;  // position of the slot being read in the file's list
-  SaveSlot slot_;
-  PuzzleData piece_;
-  std::string slotProblem_;
-};
-
-// A strict JSON tokenizer (RFC 8259, UTF-8 checked) that feeds the Reader. Written by hand
-// because the general-purpose lexer copied every character and took most of the load time. It
-// keeps its container stack in a vector rather than recursing, so hostile nesting cannot
-// overflow the call stack.
-class Parser {
- public:
-  Parser(std::string_view text, Reader& reader)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), r_(reader) {}
-
-  void Run() {
-    // A byte order mark is allowed before the text.
-    if (end_ - p_ >= 3 && std::string_view(p_, 3) == "\xEF\xBB\xBF") p_ += 3;
-    for (;;) {
-      // A value is expected here.
-      SkipSpace();
-      if (p_ == end_) return Fail();
-      const char c = *p_;
-      if (c == '{') {
-        ++p_;
-        if (!r_.start_object(std::size_t(-1))) return;
-        SkipSpace();
-        if (p_ != end_ && *p_ == '}') {
-          ++p_;
-          if (!r_.end_object()) return;
-        } else {
-          stack_.push_back(true);
-          if (!Key()) return;
-          continue;
-        }
-      } else if (c == '[') {
-        ++p_;
-        if (!r_.start_array(std::size_t(-1))) return;
-        SkipSpace();
-        if (p_ != end_ && *p_ == ']') {
-          ++p_;
-          if (!r_.end_array()) return;
-        } else {
-          stack_.push_back(false);
-          continue;
-        }
-      } else if (c == '"') {
-        if (!String()) return Fail();
-        if (!r_.string(text_)) return;
-      } else if (c == '-' || (c >= '0' && c <= '9')) {
-        if (!Number()) return;
-      } else if (!Literal()) {
-        return;
-      }
-      // After a value: close containers or go on to the next member.
-      for (;;) {
-        SkipSpace();
-        if (stack_.empty()) {
-          if (p_ != end_) Fail();
-          return;
-        }
-        if (p_ == end_) return Fail();
-        const bool object = stack_.back();
-        const char n = *p_++;
-        if (n == ',') {
-          if (object && !Key()) return;
-          break;
-        }
-        if (n != (object ? '}' : ']')) {
-          --p_;
-          return Fail();
-        }
-        stack_.pop_back();
-        if (!(object ? r_.end_object() : r_.end_array())) return;
-      }
-    }
-  }
-
- private:
-  // Counted as bytes read, the faulty one included.
-  void Fail() { r_.SyntaxError(static_cast<std::size_t>(p_ - begin_) + 1); }
-
-  void SkipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
-  }
-
-  // A member's name and its colon; false when the text is broken or the reader stopped.
-  bool Key() {
-    SkipSpace();
-    if (p_ == end_ || *p_ != '"' || !String()) {
-      Fail();
-      return false;
-    }
-    SkipSpace();
-    if (p_ == end_ || *p_ != ':') {
-      Fail();
-      return false;
-    }
-    ++p_;
-    return r_.key(text_);
-  }
-
-  bool Literal() {
-    auto word = [&]<size_t N>(const char(&w)[N]) {
-      if (static_cast<size_t>(end_ - p_) < N - 1 || std::memcmp(p_, w, N - 1) != 0) return false;
-      p_ += N - 1;
-      return true;
-    };
-    if (word("true")) return r_.boolean(true);
-    if (word("false")) return r_.boolean(false);
-    if (word("null")) return r_.null();
-    Fail();
-    return false;
-  }
-
-  bool Number() {
-    const char* start = p_;
-    // The digits as one integer while they fit 15 decimals, for the quick path below.
-    uint64_t mantissa = 0;
-    int digitCount = 0;
-    auto digits = [&] {
-      const char* d = p_;
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p_ - '0');
-        ++p_;
-      }
-      digitCount += static_cast<int>(p_ - d);
-      return p_ != d;
-    };
-    if (*p_ == '-') ++p_;
-    if (p_ != end_ && *p_ == '0') {
-      ++p_;
-    } else if (!digits()) {
-      Fail();
-      return false;
-    }
-    bool integer = true;
-    if (p_ != end_ && *p_ == '.') {
-      ++p_;
-      integer = false;
-      if (!digits()) {
-        Fail();
-        return false;
-      }
-    }
-    const int fractionDigits = integer ? 0 : static_cast<int>(p_ - std::find(start, p_, '.')) - 1;
-    bool exponent = false;
-    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      ++p_;
-      integer = false;
-      exponent = true;
-      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (!digits()) {
-        Fail();
-        return false;
-      }
-    }
-    if (integer) {
-      if (*start == '-') {
-        int64_t v = 0;
-        if (std::from_chars(start, p_, v).ec == std::errc()) return r_.number_integer(v);
-      } else {
-        uint64_t v = 0;
-        if (std::from_chars(start, p_, v).ec == std::errc()) return r_.number_unsigned(v);
-      }
-      // Too large for 64 bits: a float, as the grammar allows.
-    }
-    // Below 2^53 the digits and a power of ten up to 1e22 are exact doubles, and one division
-    // rounds correctly: the same value as a full decimal conversion, much sooner.
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (!exponent && digitCount <= 15 && fractionDigits <= 22) {
-      const double v = static_cast<double>(mantissa) / kPowers[fractionDigits];
-      return r_.number_float(*start == '-' ? -v : v);
-    }
-    double d = 0;
-    const auto [end, ec] = std::from_chars(start, p_, d);
-    if (ec == std::errc::result_out_of_range) {
-      // strtod gives the infinity or the zero that the value rounds to.
-      const std::string copy(start, p_);
-      d = std::strtod(copy.c_str(), nullptr);
-    } else if (ec != std::errc() || end != p_) {
-      Fail();
-      return false;
-    }
-    // A number too large for a double makes the whole text unreadable, not one slot.
-    if (!std::isfinite(d)) {
-      p_ = start;
-      Fail();
-      return false;
-    }
-    return r_.number_float(d);
-  }
-
-  static int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
-  bool Hex4(unsigned& into) {
-    if (end_ - p_ < 4) return false;
-    into = 0;
-    for (int i = 0; i < 4; ++i) {
-      const int h = Hex(p_[i]);
-      if (h < 0) return false;
-      into = into * 16 + static_cast<unsigned>(h);
-    }
-    p_ += 4;
-    return true;
-  }
-
-  void PutUtf8(unsigned cp) {
-    if (cp < 0x80) {
-      str_ += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      str_ += static_cast<char>(0xC0 | (cp >> 6));
-      str_ += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      str_ += static_cast<char>(0xE0 | (cp >> 12));
-      str_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      str_ += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      str_ += static_cast<char>(0xF0 | (cp >> 18));
-      str_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      str_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      str_ += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
-  // Length of the well-formed UTF-8 sequence at p_ (a lead byte of 0x80 or more), or 0.
-  size_t Utf8Length() const {
-    const auto at = [&](size_t i) { return static_cast<unsigned char>(p_[i]); };
-    const size_t left = static_cast<size_t>(end_ - p_);
-    const unsigned char c = at(0);
-    auto cont = [&](size_t i, unsigned char lo, unsigned char hi) {
-      return i < left && at(i) >= lo && at(i) <= hi;
-    };
-    if (c >= 0xC2 && c <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
-    if (c == 0xE0) return cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
-    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
-      return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
-    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
-    if (c == 0xF0) return cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-    if (c >= 0xF1 && c <= 0xF3)
-      return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-    return 0;
-  }
-
-  // Bytes that stand for themselves inside a string: not the quote, the backslash, a control
-  // character or a byte of a multi-byte sequence.
-  static constexpr auto kPlain = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
-    return plain;
-  }();
-
-  // Steps over plain bytes eight at a time up to the first byte that ends the run. The tests
-  // may also flag plain bytes above a true hit (a borrow carries upwards), never below one, so
-  // the lowest flag is exact. The last few bytes of the text are left to the byte loop.
-  void SkipPlainWords() {
-    if constexpr (std::endian::native != std::endian::little) return;
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHigh = 0x8080808080808080u;
-    auto hasZero = [&](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-    while (end_ - p_ >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p_, 8);
-      const uint64_t stop = (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) |
-                            hasZero(w ^ (kOnes * '"')) | hasZero(w ^ (kOnes * '\\'));
-      if (stop) {
-        p_ += std::countr_zero(stop) / 8;
-        return;
-      }
-      p_ += 8;
-    }
-  }
-
-  // The string at p_ (its opening quote) into text_, which views either the text itself (a
-  // string without escapes, the usual case) or str_; false on any fault.
-  bool String() {
-    ++p_;
-    str_.clear();
-    bool first = true;
-    for (;;) {
-      const char* run = p_;
-      SkipPlainWords();
-      while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
-      if (p_ == end_) return false;
-      const auto c = static_cast<unsigned char>(*p_);
-      if (c == '"' && first) {
-        text_ = std::string_view(run, static_cast<size_t>(p_ - run));
-        ++p_;
-        return true;
-      }
-      first = false;
-      str_.append(run, p_);
-      if (c == '"') {
-        text_ = str_;
-        ++p_;
-        return true;
-      }
-      if (c < 0x20) return false;
-      if (c >= 0x80) {
-        const size_t n = Utf8Length();
-        if (n == 0) return false;
-        str_.append(p_, n);
-        p_ += n;
+      if (!SaveFileFormat::IsUsable(slot, &why)) {
+        Refuse(name + ": " + why);
         continue;
       }
-      // An escape.
-      if (++p_ == end_) return false;
-      const char e = *p_++;
-      switch (e) {
-        case '"':
-          str_ += '"';
-          break;
-        case '\\':
-          str_ += '\\';
-          break;
-        case '/':
-          str_ += '/';
-          break;
-        case 'b':
-          str_ += '\b';
-          break;
-        case 'f':
-          str_ += '\f';
-          break;
-        case 'n':
-          str_ += '\n';
-          break;
-        case 'r':
-          str_ += '\r';
-          break;
-        case 't':
-          str_ += '\t';
-          break;
-        case 'u': {
-          unsigned cp = 0;
-          if (!Hex4(cp)) return false;
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a low half alone
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            unsigned low = 0;
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-            p_ += 2;
-            if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          }
-          PutUtf8(cp);
-          break;
-        }
-        default:
-          return false;
+      const std::string mended = SaveFileFormat::Mend(slot);
+      if (!mended.empty()) AddNote(SaveFileFormat::Note::Kind::Mended, name + ": " + mended);
+      const auto [at, fresh] = firstWithLink.emplace(slot.imageLink, number);
+      if (!fresh) {
+        Refuse(name + ": slot " + std::to_string(at->second) +
+               " has the same imageLink; the first is kept (one slot per link)");
+        continue;
       }
+      if (out_.file.saveSlotList.size() >= SaveFileFormat::kMaxSlots) {
+        Refuse(name + ": more than " + std::to_string(SaveFileFormat::kMaxSlots) + " slots");
+        continue;
+      }
+      if (!SaveFileFormat::IsDownloadableLink(slot.imageLink) &&
+          slot.imageLink != SaveSettings::DEFAULT_PICTURE_LINK)
+        AddNote(SaveFileFormat::Note::Kind::Kept,
+                name + ": imageLink " + Quoted(slot.imageLink) +
+                    " is not an http or https link to a host; kept, never fetched");
+      out_.file.saveSlotList.push_back(std::move(slot));
     }
   }
 
-  const char* begin_;
-  const char* p_;
-  const char* end_;
-  Reader& r_;
-  std::vector<char> stack_;  // true for an object
-  std::string str_;
   std::string_view text_;
+  size_t capacity_;
+  SaveFileFormat::ReadResult& out_;
+  od::parser parser_;
+  const char* base_ = nullptr;
+  int slotNumber_ = 0;
+  struct Read {
+    int number = 0;
+    SaveSlot slot;
+  };
+  std::vector<Read> read_;  // slots whose text was whole, before the rules
 };
 
 // The shortest decimal that reads back as the same float, as a double for the writer (which
@@ -837,25 +574,21 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
-SaveFileFormat::ReadResult SaveFileFormat::Read(std::string_view text) {
+static_assert(SaveFileFormat::kReadPadding >= simdjson::SIMDJSON_PADDING);
+
+SaveFileFormat::ReadResult SaveFileFormat::Read(std::string_view text, size_t capacity) {
   ReadResult out;
   if (text.size() > kMaxFileBytes) {
     out.intact = false;
     out.problem = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
     return out;
   }
-  Reader reader(out);
   try {
-    Parser(text, reader).Run();
-    reader.Finish();
+    Reader(text, capacity, out).Run();
   } catch (const std::bad_alloc&) {
     out = ReadResult{};
     out.intact = false;
     out.problem = "out of memory while reading";
-  } catch (const std::exception& e) {
-    reader.Finish();
-    out.intact = false;
-    if (out.problem.empty()) out.problem = e.what();
   }
   return out;
 }
@@ -907,11 +640,10 @@ std::string SaveFileFormat::Write(const SaveFile& file) {
   return Join(parts);
 }
 
-bool SaveFileFormat::IsUsableLink(std::string_view link) {
+bool SaveFileFormat::IsDownloadableLink(std::string_view link) {
   if (link.size() > kMaxLinkBytes) return false;
   for (unsigned char c : link)
-    if (c < 0x20 || c == 0x7f) return false;
-  if (link.empty()) return true;
+    if (c <= 0x20 || c == 0x7f) return false;
   auto startsWithNoCase = [&](std::string_view prefix) {
     if (link.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
@@ -921,7 +653,31 @@ bool SaveFileFormat::IsUsableLink(std::string_view link) {
     }
     return true;
   };
-  return startsWithNoCase("http://") || startsWithNoCase("https://");
+  size_t host = 0;
+  if (startsWithNoCase("https://"))
+    host = 8;
+  else if (startsWithNoCase("http://"))
+    host = 7;
+  else
+    return false;
+  // "http://", "http:///x" and "http://?x" name no host.
+  return host < link.size() && link[host] != '/' && link[host] != '?' && link[host] != '#';
+}
+
+int SaveFileFormat::PercentFinish(int placed, int total) {
+  if (total <= 0 || placed <= 0) return 0;
+  if (placed >= total) return 100;
+  const float p = static_cast<float>(placed) / static_cast<float>(total) * 100.0f;
+  float whole = std::floor(p);
+  const float rest = p - whole;
+  if (rest > 0.5f || (rest == 0.5f && std::fmod(whole, 2.0f) != 0.0f)) whole += 1.0f;
+  // 398 and 399 of 400 round to 100, which would file an unfinished board as completed.
+  return std::min(static_cast<int>(whole), 99);
+}
+
+bool SaveFileFormat::IsBorderCell(int index, int rows) {
+  const int r = index / rows, c = index % rows;
+  return r == 0 || c == 0 || r == rows - 1 || c == rows - 1;
 }
 
 bool SaveFileFormat::IsUsable(const SaveSlot& s, std::string* why) {
@@ -933,11 +689,8 @@ bool SaveFileFormat::IsUsable(const SaveSlot& s, std::string* why) {
     return no("rowNumber " + std::to_string(s.rowNumber) + " is outside " +
               std::to_string(kMinRows) + " to " + std::to_string(kMaxRows));
   const int pieces = s.rowNumber * s.rowNumber;
-  if (!InRange(s.percentFinish, 0, 100))
-    return no("percentFinish " + std::to_string(s.percentFinish) + " is outside 0 to 100");
-  if (!InRange(s.totalCorner, 0, pieces) || !InRange(s.totalCornerNotInPos, 0, pieces))
-    return no("a border-piece count is outside 0 to " + std::to_string(pieces));
-  if (!IsUsableLink(s.imageLink)) return no("imageLink is not an http or https link");
+  if (s.imageLink.size() > kMaxLinkBytes)
+    return no("imageLink is longer than " + std::to_string(kMaxLinkBytes) + " bytes");
   if (s.puzzleDataList.size() > static_cast<size_t>(pieces))
     return no(std::to_string(s.puzzleDataList.size()) + " pieces for a board of " +
               std::to_string(pieces));
@@ -949,4 +702,45 @@ bool SaveFileFormat::IsUsable(const SaveSlot& s, std::string* why) {
                 " units away");
   }
   return true;
+}
+
+std::string SaveFileFormat::Mend(SaveSlot& s) {
+  std::string done;
+  auto note = [&](const std::string& what) { done += (done.empty() ? "" : "; ") + what; };
+  if (s.imageLink.empty()) {
+    s.imageLink = SaveSettings::DEFAULT_PICTURE_LINK;
+    note("the empty imageLink is the default picture's " + s.imageLink);
+  }
+  if (!InRange(s.rowNumber, kMinRows, kMaxRows)) return done;
+  // Pieces the list does not describe stay in the tray when the board is restored.
+  const int pieces = s.rowNumber * s.rowNumber;
+  int home = 0, borderAway = 0;
+  for (size_t i = 0; i < s.puzzleDataList.size(); ++i) {
+    if (s.puzzleDataList[i].isInRightSpot)
+      ++home;
+    else if (IsBorderCell(static_cast<int>(i), s.rowNumber))
+      ++borderAway;
+  }
+  for (size_t i = s.puzzleDataList.size(); i < static_cast<size_t>(pieces); ++i)
+    if (IsBorderCell(static_cast<int>(i), s.rowNumber)) ++borderAway;
+  const int percent = PercentFinish(home, pieces);
+  if (s.percentFinish != percent) {
+    note("percentFinish " + std::to_string(s.percentFinish) + " is " + std::to_string(percent) +
+         " by its pieces (" + std::to_string(home) + " of " + std::to_string(pieces) + " home)");
+    s.percentFinish = percent;
+  }
+  // The counters only steer the border filter; the board recounts them from the pieces. Values
+  // no board can have are put right here.
+  const int border = 4 * (s.rowNumber - 1);
+  if (!InRange(s.totalCornerNotInPos, 0, border)) {
+    note("totalCornerNotInPos " + std::to_string(s.totalCornerNotInPos) + " is " +
+         std::to_string(borderAway) + " by its pieces");
+    s.totalCornerNotInPos = borderAway;
+  }
+  if (!InRange(s.totalCorner, 0, border)) {
+    note("totalCorner " + std::to_string(s.totalCorner) + " is outside 0 to " +
+         std::to_string(border) + "; set to " + std::to_string(borderAway));
+    s.totalCorner = borderAway;
+  }
+  return done;
 }

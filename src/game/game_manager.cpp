@@ -5,6 +5,7 @@
 #include "board/puzzle_generator.h"
 #include "controls/camera_control.h"
 #include "controls/player_controller.h"
+#include "data/data_manager.h"
 #include "game/music_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
@@ -104,6 +105,8 @@ void GameManager::SetTotalScore() {
 void GameManager::OnApplicationPause(bool paused) {
   if (!paused) return;
   if (puzzleManager) puzzleManager->SaveFile();
+  // A platform may end a paused app: the save is on the disk before the hook returns.
+  if (auto dm = DataManager::Instance()) dm->FlushWrites(std::chrono::seconds(2));
 }
 
 void GameManager::IncreaseCurrentScore() {

@@ -5,6 +5,7 @@
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
 #include "data/save_file_format.h"
+#include "data/save_settings.h"
 #include "game/game_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
@@ -172,6 +173,8 @@ TEST_F(BoardSaveTest, TheWinSavesAHundredPerCentAndFilesTheSlotAsCompleted) {
   StartNew(6, kLink);
   engine_->Pause(true);
   ASSERT_EQ(Data().inCompletedLink.size(), 1u);
+  for (const auto& go : board().defaultPieces)
+    go->GetComponent<PuzzleController>()->SetToRightPos();
   Game().currentScore = 35;
   Game().IncreaseCurrentScore();  // the last piece starts the win, which saves first
   EXPECT_EQ(SlotOnDisk(0).percentFinish, 100);
@@ -372,6 +375,60 @@ TEST_F(BoardSaveTest, ReplayingInTheSameSlotStartsFreshAndOverwritesIt) {
   EXPECT_EQ(SlotOnDisk(0).percentFinish, 0);
   EXPECT_TRUE(SlotOnDisk(0).isRotating);
   EXPECT_EQ(SlotOnDisk(1), other);
+}
+
+// The last pieces fly home while the win saves: border pieces count as home once sent there,
+// not only when their move has ended.
+TEST_F(BoardSaveTest, TheWinSavedDuringTheLastMovesCountsEveryBorderPieceHome) {
+  StartNew(3, kLink);
+  for (const auto& go : board().defaultPieces)
+    go->GetComponent<PuzzleController>()->MoveToRightPos();
+  const SaveSlot& s = SlotOnDisk(0);
+  EXPECT_EQ(s.percentFinish, 100);
+  EXPECT_EQ(s.totalCornerNotInPos, 0);
+}
+
+TEST_F(BoardSaveTest, CountersThatDisagreeWithThePiecesAreCountedAgainOnRestore) {
+  SaveSlot s = TraySlot(4, false);
+  s.totalCornerNotInPos = 1;  // all 12 border pieces are in the tray
+  WriteSaveFile({s});
+  StartSaved(0, 4, kLink, false);
+  EXPECT_EQ(board().totalCornerNotInPos, 12);
+  EXPECT_EQ(Lines("[board.slot-counters-mended]"), 1);
+  // A slot that agrees with its pieces says nothing.
+  lines_.clear();
+  WriteSaveFile({TraySlot(4, false)});
+  Restart();
+  StartSaved(0, 4, kLink, false);
+  EXPECT_EQ(board().totalCornerNotInPos, 12);
+  EXPECT_EQ(Lines("[board.slot-counters-mended]"), 0);
+}
+
+// Boards started without a link (a direct start, the interim menu) share the default picture's
+// slot instead of adding one each.
+TEST_F(BoardSaveTest, BoardsOfTheDefaultPictureShareOneSlot) {
+  for (int rows : {4, 6, 4}) {
+    StartNew(rows, "");
+    engine_->Pause(true);
+    engine_->Pause(false);
+  }
+  DataManager::Instance()->FlushWrites();
+  ASSERT_EQ(Data().saveFile.saveSlotList.size(), 1u);
+  EXPECT_EQ(SlotOnDisk(0).imageLink, SaveSettings::DEFAULT_PICTURE_LINK);
+  EXPECT_EQ(SlotOnDisk(0).rowNumber, 4);
+  EXPECT_EQ(board().slotIndex, 0);
+  Restart();
+  RunFrames(1);
+  EXPECT_EQ(Data().saveFile.saveSlotList.size(), 1u);
+}
+
+// A platform may end a paused app at once: the pause hook returns with the save on the disk.
+TEST_F(BoardSaveTest, ThePauseSaveIsOnTheDiskWhenThePauseHookReturns) {
+  StartNew(6, kLink);
+  engine_->Pause(true);
+  const auto r = SaveFileFormat::Read(ReadAll(dataDir_ + "/SaveFile.json"));
+  ASSERT_EQ(r.file.saveSlotList.size(), 1u);
+  EXPECT_EQ(r.file.saveSlotList[0].imageLink, kLink);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include "data/data_manager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <regex>
 
@@ -18,13 +24,19 @@ namespace {
 
 constexpr const char* kFile = "SaveFile.json";
 
-SaveSlot Slot(const std::string& link, int percent = 0, int rows = 6) {
+// A board of 10 x 10 (so that `percent` pieces home give `percent`), its first pieces home.
+SaveSlot Slot(const std::string& link, int percent = 0, int rows = 10) {
   SaveSlot s;
   s.rowNumber = rows;
-  s.totalCorner = s.totalCornerNotInPos = 4 * (rows - 1);
+  s.totalCorner = 4 * (rows - 1);
   s.imageLink = link;
   s.percentFinish = percent;
   s.puzzleDataList.assign(rows * rows, PuzzleData{false, true, -12.5f, 3.25f, 0});
+  for (int i = 0; i < std::min(percent, rows * rows); ++i)
+    s.puzzleDataList[i] = PuzzleData{true, false, 0, 0, 0};
+  for (int i = 0; i < rows * rows; ++i)
+    s.totalCornerNotInPos +=
+        !s.puzzleDataList[i].isInRightSpot && SaveFileFormat::IsBorderCell(i, rows);
   return s;
 }
 
@@ -140,9 +152,9 @@ TEST_F(DataManagerTest, HundredPerCentMovesASlotToTheCompletedList) {
 
 TEST_F(DataManagerTest, RetiredHostSlotsAreDroppedAndTheRestRenumbered) {
   SaveFile f;
-  const std::string retired = std::string(DataManager::RETIRED_HOST_PREFIX) + "cdn/x.png";
-  for (const std::string& link :
-       {std::string("https://h/a.png"), retired, std::string("https://h/c.png"), retired}) {
+  const std::string retired = std::string(DataManager::RETIRED_HOST_PREFIX) + "cdn/";
+  for (const std::string& link : {std::string("https://h/a.png"), retired + "x.png",
+                                  std::string("https://h/c.png"), retired + "y.png"}) {
     f.saveSlotList.push_back(Slot(link));
     f.saveSlotList.back().slotIndex = static_cast<int>(f.saveSlotList.size()) - 1;
   }
@@ -180,7 +192,7 @@ TEST_F(DataManagerTest, BrokenOrHostileFilesAreKeptAsideAndTheUsableSlotsKept) {
   two.saveSlotList[1].slotIndex = 1;
   const std::string good = SaveFileFormat::Write(two);
   std::string hostile = good;
-  hostile.replace(hostile.find("https://h/a.png"), 15, "file:///etc/pwd");
+  hostile.replace(hostile.find(R"("rowNumber":10)"), 14, R"("rowNumber":99)");
   struct Case {
     const char* what;
     std::string text;
@@ -189,7 +201,7 @@ TEST_F(DataManagerTest, BrokenOrHostileFilesAreKeptAsideAndTheUsableSlotsKept) {
       {"garbage", "\x01\x02garbage", {}},
       {"truncated after the first slot", good.substr(0, good.size() / 2 + 10), {"https://h/a.png"}},
       {"truncated inside the first slot", good.substr(0, 40), {}},
-      {"a hostile link in the first slot", hostile, {"https://h/b.png"}},
+      {"a board size the game cannot build in the first slot", hostile, {"https://h/b.png"}},
       {"wrong root", R"({"saveSlotList":"all"})", {}},
   };
   for (const Case& c : cases) {
@@ -269,8 +281,10 @@ TEST_F(DataManagerTest, SavesThatCannotBeReadBackOrAddressNoSlot) {
   dm.SaveGame(Slot("https://h/a.png"), -1);
   const std::string before = Disk();
   // The reader would refuse these, so they are never written.
+  SaveSlot far = Slot("https://h/y.png");
+  far.puzzleDataList[3].currentPosX = 1e7f;
   for (SaveSlot bad :
-       {Slot("file:///etc/passwd"), Slot("https://h/x.png", 0, 21), Slot("https://h/y.png", 120)}) {
+       {Slot("https://h/" + std::string(3000, 'x')), Slot("https://h/x.png", 0, 21), far}) {
     dm.SaveGame(bad, -1);
     EXPECT_EQ(Disk(), before);
   }
@@ -303,6 +317,121 @@ TEST_F(DataManagerTest, ASaveBeforeTheFirstFrameKeepsTheSlotsOnDisk) {
   manager_->SaveGame(Slot("https://h/b.png"), -1);
   EXPECT_EQ(Links(OnDisk().saveSlotList),
             (std::vector<std::string>{"https://h/a.png", "https://h/b.png"}));
+}
+
+// Whatever the game writes, the next start reads whole: one slot per link, and no slot past the
+// limit the reader keeps.
+TEST_F(DataManagerTest, TheFileNeverHoldsWhatTheNextStartRefuses) {
+  SaveFile full;
+  for (size_t i = 0; i < SaveFileFormat::kMaxSlots; ++i) {
+    full.saveSlotList.push_back(Slot("https://h/" + std::to_string(i), 0, 2));
+    full.saveSlotList.back().slotIndex = static_cast<int>(i);
+  }
+  dir_.Write(kFile, SaveFileFormat::Write(full));
+  DataManager& dm = Start();
+  const std::string before = Disk();
+  // A new board started without its slot: the link's slot takes it.
+  dm.SaveGame(Slot("https://h/7", 0, 3), -1);
+  EXPECT_EQ(dm.saveFile.saveSlotList.size(), SaveFileFormat::kMaxSlots);
+  EXPECT_EQ(dm.saveFile.saveSlotList[7].rowNumber, 3);
+  // A picture more than the file can hold is not saved.
+  dm.SaveGame(Slot("https://h/new"), -1);
+  EXPECT_EQ(Lines("[data.slot-refused]"), 1);
+  EXPECT_EQ(dm.saveFile.saveSlotList.size(), SaveFileFormat::kMaxSlots);
+  // A board may not take another picture's slot.
+  dm.SaveGame(Slot("https://h/9"), 8);
+  EXPECT_EQ(Lines("[data.slot-refused]"), 2);
+  EXPECT_EQ(dm.saveFile.saveSlotList[8].imageLink, "https://h/8");
+  lines_.clear();
+  EXPECT_EQ(Start().saveFile.saveSlotList.size(), SaveFileFormat::kMaxSlots);
+  EXPECT_EQ(Lines("[data.save-file-broken]"), 0);
+  EXPECT_TRUE(Aside().empty());
+}
+
+// Each slot the reader is wary of gets one console line; what is mended or dropped is written
+// back, so the next start says only what still holds (a link that is never fetched).
+TEST_F(DataManagerTest, HostileSlotsGetOneLineEachAndTheFileIsWrittenBackMended) {
+  SaveFile f;
+  f.saveSlotList = {Slot("https://h/a.png"), Slot("https://h/a.png", 30), Slot("pictures/b.png"),
+                    Slot("https://h/c.png", 50)};
+  f.saveSlotList[3].percentFinish = 100;  // half the pieces are home
+  dir_.Write(kFile, SaveFileFormat::Write(f));
+  DataManager& dm = Start();
+  EXPECT_EQ(dm.imageLinkKeys,
+            (std::vector<std::string>{"https://h/a.png", "pictures/b.png", "https://h/c.png"}));
+  EXPECT_EQ(dm.saveFile.saveSlotList[2].percentFinish, 50);
+  EXPECT_EQ(Lines("[data.slot-dropped]"), 1);
+  EXPECT_EQ(Lines("[data.slot-mended]"), 1);
+  EXPECT_EQ(Lines("[data.slot-link-not-fetched]"), 1);
+  EXPECT_EQ(Lines("[data.save-file-broken]"), 1);
+  lines_.clear();
+  Start();
+  EXPECT_EQ(Lines("[data.slot-link-not-fetched]"), 1);
+  EXPECT_EQ(lines_.size(), 1u);
+  EXPECT_EQ(Aside().size(), 1u);
+}
+
+TEST_F(DataManagerTest, APipeAtTheSavePathDoesNotHoldUpTheStart) {
+  ASSERT_EQ(::mkfifo((dir_ / kFile).c_str(), 0600), 0);
+  auto started =
+      std::async(std::launch::async, [&] { return Start().saveFile.saveSlotList.size(); });
+  if (started.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Let the reader go, so that the failure is reported rather than hung.
+    const int fd = ::open((dir_ / kFile).c_str(), O_WRONLY | O_NONBLOCK);
+    started.wait();
+    if (fd >= 0) ::close(fd);
+    FAIL() << "the start waited on the pipe";
+  }
+  EXPECT_EQ(started.get(), 0u);
+  EXPECT_EQ(Lines("[data.save-file-broken]"), 1);
+  manager_->SaveGame(Slot("https://h/a.png"), -1);
+  manager_->FlushWrites();
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / kFile).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(DataManagerTest, LeftoversOfKilledWritesAndOldSetAsideCopiesAreRemovedAtStart) {
+  // A process that has ended: its temporary files are stale.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = ".SaveFile.json.tmp-" + std::to_string(child) + "-3";
+  const std::string mine = ".SaveFile.json.tmp-" + std::to_string(::getpid()) + "-999";
+  const std::string other = ".OtherFile.json.tmp-" + std::to_string(child) + "-0";
+  for (const std::string& name : {dead, mine, other}) dir_.Write(name, "{\"saveSlotList\":[");
+  const char* stamps[] = {"20260101-100000", "20260301-090000", "20260301-090000-2",
+                          "20260301-090000-10", "20251231-235959"};
+  for (const char* stamp : stamps) dir_.Write(std::string(kFile) + ".broken-" + stamp, "x");
+  Start();
+  const auto names = dir_.List();
+  auto has = [&](const std::string& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  EXPECT_FALSE(has(dead));
+  EXPECT_TRUE(has(mine));  // a write of this process may be under way
+  EXPECT_TRUE(has(other));
+  EXPECT_EQ(Aside(), (std::vector<std::string>{"SaveFile.json.broken-20260301-090000",
+                                               "SaveFile.json.broken-20260301-090000-10",
+                                               "SaveFile.json.broken-20260301-090000-2"}));
+  EXPECT_EQ(Lines("[data.leftovers-removed]"), 1);
+}
+
+// The pause waits for its save, but not for ever: a write still under way at the limit is
+// reported and goes on in the background.
+TEST_F(DataManagerTest, ABoundedFlushReportsAWriteStillUnderWay) {
+  SaveFile many;
+  for (int i = 0; i < 300; ++i)
+    many.saveSlotList.push_back(Slot("https://h/" + std::to_string(i), 0, 20));
+  for (int i = 0; i < 300; ++i) many.saveSlotList[i].slotIndex = i;
+  dir_.Write(kFile, SaveFileFormat::Write(many));
+  DataManager& dm = Start();
+  dm.SaveGame(Slot("https://h/new", 0, 20), -1);  // a write of 13 MB
+  EXPECT_FALSE(dm.FlushWrites(std::chrono::milliseconds(0)));
+  EXPECT_EQ(Lines("[data.save-late]"), 1);
+  EXPECT_TRUE(dm.FlushWrites(std::chrono::seconds(30)));
+  EXPECT_EQ(OnDisk().saveSlotList.size(), 301u);
+  EXPECT_EQ(Lines("[data.save-late]"), 1);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <random>
+
+#include "data/save_settings.h"
 
 namespace {
 
@@ -61,7 +65,6 @@ TEST(SaveFileFormat, EveryMemberAndEveryFloatReadsBackExactly) {
   for (int rows : {2, 6, 20}) {
     SaveSlot s = Slot("http://host/" + std::to_string(rows) + "\xc3\xa9.png", rows);
     s.slotIndex = static_cast<int>(f.saveSlotList.size());
-    s.percentFinish = rows == 20 ? 100 : rows;
     s.isRotating = rows == 6;
     s.totalCorner = rows;
     s.totalCornerNotInPos = rows - 1;
@@ -79,6 +82,12 @@ TEST(SaveFileFormat, EveryMemberAndEveryFloatReadsBackExactly) {
   f.saveSlotList[0].puzzleDataList = {{false, false, -0.0f, FLT_MIN, 89.9f},
                                       {true, false, 1e-7f, 987654.3f, 359.99997f},
                                       {false, true, -SaveFileFormat::kMaxCoordinate, 0.3f, 270}};
+  // Progress as the pieces give it, which the reader would otherwise mend.
+  for (SaveSlot& s : f.saveSlotList) {
+    int home = 0;
+    for (const PuzzleData& d : s.puzzleDataList) home += d.isInRightSpot;
+    s.percentFinish = SaveFileFormat::PercentFinish(home, s.rowNumber * s.rowNumber);
+  }
 
   const SaveFileFormat::ReadResult back = SaveFileFormat::Read(SaveFileFormat::Write(f));
   EXPECT_TRUE(back.intact) << back.problem;
@@ -101,7 +110,7 @@ TEST(SaveFileFormat, MatchesMembersByNameInAnyOrderAndIgnoresUnknownOnes) {
       R"({"puzzleDataList":[{"rotateAngle":90,"extra":)" +
       deep +
       R"(,"isInScroll":true},{}],"rowNumber":3,"imageLink":"https://x/y.png"},)"
-      R"({"rowNumber":2}]})");
+      R"({"rowNumber":2,"imageLink":"https://x/z.png"}]})");
   ASSERT_TRUE(r.intact) << r.problem;
   ASSERT_EQ(r.file.saveSlotList.size(), 2u);
   const SaveSlot& a = r.file.saveSlotList[0];
@@ -113,6 +122,7 @@ TEST(SaveFileFormat, MatchesMembersByNameInAnyOrderAndIgnoresUnknownOnes) {
   // Absent members are zero, false, empty.
   SaveSlot b;
   b.rowNumber = 2;
+  b.imageLink = "https://x/z.png";
   EXPECT_EQ(r.file.saveSlotList[1], b);
   // No list at all is a file without slots.
   const auto empty = SaveFileFormat::Read(R"({"other":1})");
@@ -120,76 +130,189 @@ TEST(SaveFileFormat, MatchesMembersByNameInAnyOrderAndIgnoresUnknownOnes) {
   EXPECT_TRUE(empty.file.saveSlotList.empty());
 }
 
-TEST(SaveFileFormat, RefusesHostileSlotsAndKeepsTheOthers) {
+// Every slot the reader is wary of, between two good ones: dropped only when no board can be
+// built from it or it is unsafe, mended where the pieces tell the truth, kept otherwise; each
+// with one note.
+TEST(SaveFileFormat, HostileSlotsAreDroppedMendedOrKeptWithOneNoteEach) {
   const std::string good = R"({"rowNumber":6,"imageLink":"https://ok/1.png"})";
-  const std::string pieces401 = [] {
-    std::string t = R"({"rowNumber":20,"puzzleDataList":[)";
-    for (int i = 0; i < 401; ++i) t += i ? ",{}" : "{}";
+  const std::string good2 = R"({"rowNumber":6,"imageLink":"https://ok/2.png"})";
+  auto pieces = [](int rows, int count, const std::string& piece, const std::string& more = "") {
+    std::string t = R"({"imageLink":"https://x/p.png","rowNumber":)" + std::to_string(rows) + more +
+                    R"(,"puzzleDataList":[)";
+    for (int i = 0; i < count; ++i) t += (i ? "," : "") + piece;
     return t + "]}";
-  }();
-  const std::string pieces37 = [] {
-    std::string t = R"({"rowNumber":6,"puzzleDataList":[)";
-    for (int i = 0; i < 37; ++i) t += i ? ",{}" : "{}";
-    return t + "]}";
-  }();
+  };
   const std::string hugeList = [] {
     std::string t = R"({"rowNumber":6,"puzzleDataList":[0)";
     for (int i = 0; i < 1000000; ++i) t += ",0";
     return t + "]}";
   }();
-  const std::string longLink =
-      R"({"rowNumber":6,"imageLink":"https://x/)" + std::string(3000, 'a') + R"("})";
-  const char* wrong[] = {
-      R"({"rowNumber":"6"})",
-      R"({"rowNumber":6.0})",
-      R"({"rowNumber":6,"percentFinish":50.5})",
-      R"({"rowNumber":6,"isRotating":1})",
-      R"({"rowNumber":6,"imageLink":7})",
-      R"({"rowNumber":6,"imageLink":null})",
-      R"({"rowNumber":6,"puzzleDataList":{}})",
-      R"({"rowNumber":6,"puzzleDataList":[{"isInScroll":"yes"}]})",
-      R"({"rowNumber":6,"puzzleDataList":[{"currentPosX":"1"}]})",
-      R"({"rowNumber":6,"puzzleDataList":[{"rotateAngle":[90]}]})",
-      R"({"rowNumber":6,"puzzleDataList":[{"currentPosY":1e39}]})",
-      R"({"rowNumber":6,"puzzleDataList":[{"currentPosX":1e7}]})",
-      R"({"rowNumber":6,"puzzleDataList":[5]})",
-      R"({"rowNumber":6,"puzzleDataList":[[]]})",
-      R"({"rowNumber":-3})",
-      R"({"rowNumber":0})",
-      R"({"rowNumber":1})",
-      R"({"rowNumber":21})",
-      R"({"rowNumber":2147483647})",
-      R"({"rowNumber":4294967296})",
-      R"({"rowNumber":6,"percentFinish":101})",
-      R"({"rowNumber":6,"percentFinish":-1})",
-      R"({"rowNumber":6,"totalCorner":-1})",
-      R"({"rowNumber":6,"totalCornerNotInPos":37})",
-      R"({"rowNumber":6,"imageLink":"file:///etc/passwd"})",
-      R"x({"rowNumber":6,"imageLink":"javascript:alert(1)"})x",
-      R"({"rowNumber":6,"imageLink":"ftp://host/a.png"})",
-      R"({"rowNumber":6,"imageLink":"pictures/a.png"})",
-      R"({"rowNumber":6,"imageLink":"https://a\nb"})",
-      R"(17)",
-      R"([{"rowNumber":6}])",
-      R"(null)",
+  using Kind = SaveFileFormat::Note::Kind;
+  enum class Outcome { Read, Kept, Mended, Dropped };
+  struct Case {
+    std::string slot;
+    Outcome outcome;
+    std::function<void(const SaveSlot&)> check = [](const SaveSlot&) {};
   };
-  std::vector<std::string> bad(std::begin(wrong), std::end(wrong));
-  bad.insert(bad.end(), {pieces401, pieces37, hugeList, longLink});
-  for (const std::string& b : bad) {
-    SCOPED_TRACE(b.substr(0, 80));
-    const auto r = SaveFileFormat::Read(FileOf({good, b, good}));
-    EXPECT_FALSE(r.intact);
-    EXPECT_EQ(r.refusedSlots, 1u);
-    EXPECT_FALSE(r.problem.empty());
-    ASSERT_EQ(r.file.saveSlotList.size(), 2u);
-    EXPECT_EQ(r.file.saveSlotList[1].imageLink, "https://ok/1.png");
+  const Case cases[] = {
+      // No number can be read, the board cannot be built, or the slot is unsafe.
+      {R"({"rowNumber":"6"})", Outcome::Dropped},
+      {R"({"rowNumber":6,"imageLink":7})", Outcome::Dropped},
+      {R"({"rowNumber":6,"imageLink":null})", Outcome::Dropped},
+      {R"({"rowNumber":6,"puzzleDataList":{}})", Outcome::Dropped},
+      {R"({"rowNumber":6,"puzzleDataList":[{"isInScroll":"yes"}]})", Outcome::Dropped},
+      {R"({"rowNumber":6,"puzzleDataList":[{"currentPosX":"1"}]})", Outcome::Dropped},
+      {R"({"rowNumber":6,"puzzleDataList":[{"rotateAngle":[90]}]})", Outcome::Dropped},
+      {R"({"rowNumber":6,"puzzleDataList":[{"currentPosY":1e39}]})", Outcome::Dropped},
+      {R"({"rowNumber":6,"puzzleDataList":[{"currentPosX":1e7}]})", Outcome::Dropped},
+      {R"({"rowNumber":6,"puzzleDataList":[5]})", Outcome::Dropped},
+      {R"({"rowNumber":6,"puzzleDataList":[[]]})", Outcome::Dropped},
+      {R"({"rowNumber":-3})", Outcome::Dropped},
+      {R"({"rowNumber":0})", Outcome::Dropped},
+      {R"({"rowNumber":1})", Outcome::Dropped},
+      {R"({"rowNumber":21})", Outcome::Dropped},
+      {R"({"rowNumber":2147483647})", Outcome::Dropped},
+      {R"({"rowNumber":4294967296})", Outcome::Dropped},
+      {R"({"imageLink":"https://x/a.png"})", Outcome::Dropped},  // no size at all
+      {R"({"rowNumber":6,"imageLink":"https://x/)" + std::string(3000, 'a') + R"("})",
+       Outcome::Dropped},
+      {pieces(20, 401, "{}"), Outcome::Dropped},
+      {pieces(6, 37, "{}"), Outcome::Dropped},
+      {hugeList, Outcome::Dropped},
+      {R"(17)", Outcome::Dropped},
+      {R"([{"rowNumber":6}])", Outcome::Dropped},
+      {R"(null)", Outcome::Dropped},
+      {good, Outcome::Dropped},  // the link of the slot before it: one slot per link
+      // What the format allows, read as the board wrote it or as the spec reads it.
+      {R"({"rowNumber":6.0,"imageLink":"https://x/b.png"})", Outcome::Read,
+       [](const SaveSlot& s) { EXPECT_EQ(s.rowNumber, 6); }},
+      {R"({"rowNumber":6,"imageLink":"https://x/b.png","isRotating":1})", Outcome::Read,
+       [](const SaveSlot& s) { EXPECT_TRUE(s.isRotating); }},
+      {R"({"rowNumber":6,"imageLink":"https://x/b.png","isRotating":"yes"})", Outcome::Dropped},
+      {pieces(2, 4, R"({"isInRightSpot":true})", R"(,"percentFinish":100.0)"), Outcome::Read,
+       [](const SaveSlot& s) { EXPECT_EQ(s.percentFinish, 100); }},
+      {pieces(2, 2, R"({"isInRightSpot":true})", R"(,"percentFinish":50.5)"), Outcome::Read,
+       [](const SaveSlot& s) { EXPECT_EQ(s.percentFinish, 50); }},
+      {R"({"rowNumber":3,"imageLink":"https://x/c.png","puzzleDataList":[{"isInScroll":true}]})",
+       Outcome::Read,
+       [](const SaveSlot& s) {
+         ASSERT_EQ(s.puzzleDataList.size(), 1u);
+         EXPECT_EQ(s.puzzleDataList[0], (PuzzleData{false, true, 0, 0, 0}));
+       }},
+      // Links the game never fetches: kept in the file as they are.
+      {R"({"rowNumber":6,"imageLink":"pictures/a.png"})", Outcome::Kept},
+      {R"({"rowNumber":6,"imageLink":"file:///etc/passwd"})", Outcome::Kept},
+      {R"x({"rowNumber":6,"imageLink":"javascript:alert(1)"})x", Outcome::Kept},
+      {R"({"rowNumber":6,"imageLink":"ftp://host/a.png"})", Outcome::Kept},
+      {R"({"rowNumber":6,"imageLink":"http://"})", Outcome::Kept},
+      {R"({"rowNumber":6,"imageLink":"https://a\nb"})", Outcome::Kept},
+      {R"({"rowNumber":6,"imageLink":"https://a\u0000b.png"})", Outcome::Kept,
+       [](const SaveSlot& s) { EXPECT_EQ(s.imageLink, std::string("https://a\0b.png", 15)); }},
+      // Counters and progress the pieces contradict; the link a board without one had.
+      {R"({"rowNumber":6,"imageLink":"https://x/d.png","percentFinish":101})", Outcome::Mended,
+       [](const SaveSlot& s) { EXPECT_EQ(s.percentFinish, 0); }},
+      {R"({"rowNumber":6,"imageLink":"https://x/d.png","percentFinish":-1})", Outcome::Mended,
+       [](const SaveSlot& s) { EXPECT_EQ(s.percentFinish, 0); }},
+      {pieces(2, 4, R"({"isInRightSpot":false})", R"(,"percentFinish":100)"), Outcome::Mended,
+       [](const SaveSlot& s) { EXPECT_EQ(s.percentFinish, 0); }},
+      {R"({"rowNumber":6,"imageLink":"https://x/d.png","totalCorner":-1})", Outcome::Mended,
+       [](const SaveSlot& s) { EXPECT_EQ(s.totalCorner, 20); }},
+      {R"({"rowNumber":6,"imageLink":"https://x/d.png","totalCornerNotInPos":37})", Outcome::Mended,
+       [](const SaveSlot& s) { EXPECT_EQ(s.totalCornerNotInPos, 20); }},
+      {R"({"rowNumber":6,"imageLink":""})", Outcome::Mended,
+       [](const SaveSlot& s) { EXPECT_EQ(s.imageLink, SaveSettings::DEFAULT_PICTURE_LINK); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot.substr(0, 80));
+    const auto r = SaveFileFormat::Read(FileOf({good, c.slot, good2}));
+    const bool dropped = c.outcome == Outcome::Dropped;
+    EXPECT_EQ(r.intact, c.outcome == Outcome::Read || c.outcome == Outcome::Kept) << r.problem;
+    EXPECT_EQ(r.refusedSlots, dropped ? 1u : 0u);
+    ASSERT_EQ(r.file.saveSlotList.size(), dropped ? 2u : 3u);
+    EXPECT_EQ(r.file.saveSlotList.back().imageLink, "https://ok/2.png");
+    if (c.outcome == Outcome::Read) {
+      EXPECT_TRUE(r.notes.empty()) << r.notes[0].text;
+    } else {
+      ASSERT_EQ(r.notes.size(), 1u);
+      const Kind kind = dropped                        ? Kind::Refused
+                        : c.outcome == Outcome::Mended ? Kind::Mended
+                                                       : Kind::Kept;
+      EXPECT_EQ(r.notes[0].kind, kind) << r.notes[0].text;
+      EXPECT_EQ(r.notes[0].text.rfind("slot 1", 0), 0u) << r.notes[0].text;
+    }
+    if (!dropped) {
+      const SaveSlot& s = r.file.saveSlotList[1];
+      c.check(s);
+      EXPECT_EQ(SaveFileFormat::IsDownloadableLink(s.imageLink),
+                c.outcome != Outcome::Kept && s.imageLink != SaveSettings::DEFAULT_PICTURE_LINK)
+          << s.imageLink;
+      // What was kept or mended reads back as it is: the next start says nothing.
+      SaveFile again;
+      again.saveSlotList = {s};
+      const auto back = SaveFileFormat::Read(SaveFileFormat::Write(again));
+      EXPECT_TRUE(back.intact) << back.problem;
+      EXPECT_EQ(back.file, again);
+    }
   }
   // The limits themselves are allowed.
   const auto edge = SaveFileFormat::Read(FileOf(
-      {R"({"rowNumber":20,"percentFinish":100,"totalCorner":400,"imageLink":"HTTPS://Up/a"})",
-       R"({"rowNumber":2,"imageLink":"","puzzleDataList":[{"currentPosX":-1e6}]})"}));
+      {R"({"rowNumber":20,"totalCorner":76,"imageLink":"HTTPS://Up/a"})",
+       R"({"rowNumber":2,"imageLink":"http://h","puzzleDataList":[{"currentPosX":-1e6}]})"}));
   EXPECT_TRUE(edge.intact) << edge.problem;
+  EXPECT_TRUE(edge.notes.empty());
   EXPECT_EQ(edge.file.saveSlotList.size(), 2u);
+}
+
+TEST(SaveFileFormat, ASecondSlotListIsReadAfterTheFirstWithANote) {
+  const auto r =
+      SaveFileFormat::Read(R"({"saveSlotList":[{"rowNumber":2,"imageLink":"https://h/a"}],)"
+                           R"("saveSlotList":[{"rowNumber":3,"imageLink":"https://h/b"},)"
+                           R"({"rowNumber":3,"imageLink":"https://h/a"}]})");
+  EXPECT_FALSE(r.intact);
+  ASSERT_EQ(r.file.saveSlotList.size(), 2u);
+  EXPECT_EQ(r.file.saveSlotList[0].imageLink, "https://h/a");
+  EXPECT_EQ(r.file.saveSlotList[1].imageLink, "https://h/b");
+  ASSERT_EQ(r.notes.size(), 2u);  // the second list, and the link it repeats
+  EXPECT_EQ(r.notes[0].kind, SaveFileFormat::Note::Kind::Mended);
+  EXPECT_EQ(r.notes[1].kind, SaveFileFormat::Note::Kind::Refused);
+}
+
+// One bad byte costs the slot it is in, wherever it falls: the reader resumes at the next slot.
+TEST(SaveFileFormat, AFaultInOneSlotLosesThatSlotOnly) {
+  SaveFile f;
+  for (int i = 0; i < 11; ++i) f.saveSlotList.push_back(Slot("https://h/" + std::to_string(i), 3));
+  const std::string text = SaveFileFormat::Write(f);
+  auto slotStart = [&](int k) {
+    size_t at = 0;
+    for (int i = 0; i <= k; ++i) at = text.find(R"({"rowNumber")", at + 1);
+    return at;
+  };
+  struct Case {
+    const char* what;
+    size_t at;
+    std::string bytes;
+    std::vector<int> lost;
+  } cases[] = {
+      {"a comma inside slot 1 made a semicolon", text.find(',', slotStart(1) + 200), ";", {1}},
+      {"a bad byte in slot 1's link", text.find("h/1") + 2, "\xff", {1}},
+      {"a brace of slot 4's pieces lost", text.find("},{", slotStart(4) + 100), " ", {4}},
+      {"the comma after slot 6 made a semicolon", slotStart(7) - 1, ";", {}},
+      {"a letter in slot 10's number", text.find("0.0", slotStart(10)), "x", {10}},
+      {"the file's own opening broken", text.find(':'), ";", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string broken = text;
+    broken.replace(c.at, c.bytes.size(), c.bytes);
+    const auto r = SaveFileFormat::Read(broken);
+    EXPECT_FALSE(r.intact);
+    EXPECT_EQ(r.refusedSlots, c.lost.size());
+    std::vector<SaveSlot> expected;
+    for (int i = 0; i < 11; ++i)
+      if (std::find(c.lost.begin(), c.lost.end(), i) == c.lost.end())
+        expected.push_back(f.saveSlotList[i]);
+    EXPECT_EQ(r.file.saveSlotList, expected);
+  }
 }
 
 TEST(SaveFileFormat, BrokenTextKeepsOnlyTheSlotsCompleteBeforeTheFault) {
@@ -229,11 +352,31 @@ TEST(SaveFileFormat, BrokenTextKeepsOnlyTheSlotsCompleteBeforeTheFault) {
 }
 
 TEST(SaveFileFormat, SlotsBeyondTheLimitAreRefused) {
-  std::vector<std::string> slots(SaveFileFormat::kMaxSlots + 2, R"({"rowNumber":2})");
+  std::vector<std::string> slots;
+  for (size_t i = 0; i < SaveFileFormat::kMaxSlots + 2; ++i)
+    slots.push_back(R"({"rowNumber":2,"imageLink":"https://h/)" + std::to_string(i) + R"("})");
   const auto r = SaveFileFormat::Read(FileOf(slots));
   EXPECT_FALSE(r.intact);
   EXPECT_EQ(r.file.saveSlotList.size(), SaveFileFormat::kMaxSlots);
   EXPECT_EQ(r.refusedSlots, 2u);
+}
+
+// A player who plays every picture of the catalogue (1,596) and the default one, each at the
+// largest size, writes a file the next start reads whole.
+TEST(SaveFileFormat, TheLimitsHoldAPlayerOfTheWholeCatalogue) {
+  EXPECT_GE(SaveFileFormat::kMaxSlots, 1597u);
+  // The longest slot the writer can make: the largest board, numbers of the longest form, the
+  // longest link of bytes that are escaped.
+  SaveSlot worst = Slot("https://h/" + std::string(SaveFileFormat::kMaxLinkBytes - 10, '\x01'),
+                        SaveFileFormat::kMaxRows);
+  worst.slotIndex = INT32_MIN;
+  for (PuzzleData& d : worst.puzzleDataList)
+    d = {false, false, -1.17549435e-38f, -9.9999994e-5f, -1.17549435e-38f};
+  const std::string text = SaveFileFormat::WriteSlot(worst);
+  EXPECT_LE(text.size(), SaveFileFormat::kMaxSlotBytes);
+  EXPECT_GE(SaveFileFormat::kMaxFileBytes,
+            SaveFileFormat::kMaxSlots * (SaveFileFormat::kMaxSlotBytes + 1) +
+                std::string(R"({"saveSlotList":[]})").size());
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ void BackgroundFileWriter::Flush() {
   idle_.wait(lock, [&] { return pending_.empty() && !busy_; });
 }
 
+bool BackgroundFileWriter::Flush(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [&] { return pending_.empty() && !busy_; });
+}
+
 std::vector<BackgroundFileWriter::Result> BackgroundFileWriter::TakeResults() {
   if (!hasResults_.load(std::memory_order_acquire)) return {};
   std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -30,6 +31,8 @@ class BackgroundFileWriter {
   void Submit(std::string path, std::string data);
   // Returns once everything submitted is on the disk (or has failed).
   void Flush();
+  // The same, waiting no longer than `limit`: false when writes were still under way then.
+  bool Flush(std::chrono::milliseconds limit);
   // The outcomes of finished writes, oldest first, since the last call. Cheap when there are
   // none, so it can be asked every frame.
   std::vector<Result> TakeResults();

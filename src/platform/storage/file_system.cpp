@@ -1,16 +1,20 @@
 #include "platform/storage/file_system.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -52,10 +56,19 @@ std::atomic<unsigned> g_tempCounter{0};
 
 }  // namespace
 
-bool FileSystem::ReadFile(const std::string& path, std::string& out, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(error, "cannot open", path, errno);
+bool FileSystem::ReadFile(const std::string& path, std::string& out, std::string* error,
+                          size_t spare) {
+  // Opening a pipe for reading waits for a writer: look before opening, and never wait.
   struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Fail(error, "cannot open", path, errno);
+  if (S_ISDIR(st.st_mode)) return Fail(error, "cannot read", path, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    if (error) *error = "cannot read " + path + ": not a regular file (a pipe or a device)";
+    return false;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Fail(error, "cannot open", path, errno);
+  // The path may have been replaced between the look and the open.
   int statErr = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
   if (statErr == 0 && !S_ISREG(st.st_mode)) statErr = EINVAL;  // a device or a pipe
   if (statErr != 0) {
@@ -63,7 +76,7 @@ bool FileSystem::ReadFile(const std::string& path, std::string& out, std::string
     return Fail(error, "cannot read", path, statErr);
   }
   std::string text;
-  text.reserve(static_cast<size_t>(st.st_size));
+  text.reserve(static_cast<size_t>(st.st_size) + spare);
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -168,6 +181,74 @@ std::string FileSystem::MoveAside(const std::string& path, std::string* error) {
   }
   Fail(error, "cannot move aside", path, err);
   return "";
+}
+
+int FileSystem::RemoveStaleTemporaries(const std::string& path) {
+  std::string dir, name;
+  SplitPath(path, dir, name);
+  if (name.empty()) return 0;
+  const std::string prefix = "." + name + ".tmp-";
+  std::error_code ec;
+  int removed = 0;
+  try {
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+      const std::string file = entry.path().filename().string();
+      if (file.compare(0, prefix.size(), prefix) != 0) continue;
+      // ".<name>.tmp-<pid>-<n>"
+      const std::string rest = file.substr(prefix.size());
+      const size_t dash = rest.find('-');
+      if (dash == 0 || dash == std::string::npos) continue;
+      char* end = nullptr;
+      const long pid = std::strtol(rest.c_str(), &end, 10);
+      if (end != rest.c_str() + dash || pid <= 0) continue;
+      const bool running =
+          pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+      if (running) continue;
+      std::error_code rmEc;
+      if (std::filesystem::remove(entry.path(), rmEc)) ++removed;
+    }
+  } catch (const std::filesystem::filesystem_error&) {
+    // A folder that cannot be listed to the end: what was found is enough.
+  }
+  return removed;
+}
+
+int FileSystem::PruneSetAside(const std::string& path, int keep) {
+  std::string dir, name;
+  SplitPath(path, dir, name);
+  if (name.empty()) return 0;
+  const std::string prefix = name + ".broken-";
+  // "<stamp>" or "<stamp>-<n>": by stamp, then by n.
+  struct Aside {
+    std::string stamp;
+    long n;
+    std::filesystem::path file;
+  };
+  std::vector<Aside> found;
+  std::error_code ec;
+  try {
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+      const std::string file = entry.path().filename().string();
+      if (file.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string rest = file.substr(prefix.size());
+      if (rest.size() < 15) continue;  // YYYYMMDD-HHMMSS
+      const long n =
+          rest.size() > 16 && rest[15] == '-' ? std::strtol(rest.c_str() + 16, nullptr, 10) : 1;
+      found.push_back({rest.substr(0, 15), n, entry.path()});
+    }
+  } catch (const std::filesystem::filesystem_error&) {
+    // A folder that cannot be listed to the end: what was found is enough.
+  }
+  if (static_cast<int>(found.size()) <= keep) return 0;
+  std::sort(found.begin(), found.end(), [](const Aside& a, const Aside& b) {
+    return a.stamp != b.stamp ? a.stamp > b.stamp : a.n > b.n;
+  });
+  int removed = 0;
+  for (size_t i = static_cast<size_t>(std::max(keep, 0)); i < found.size(); ++i) {
+    std::error_code rmEc;
+    if (std::filesystem::remove(found[i].file, rmEc)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace engine

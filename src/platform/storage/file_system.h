@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -8,8 +9,11 @@ namespace engine {
 // gets a line naming the path and the system's reason.
 class FileSystem {
  public:
-  // The whole file. `out` is left as it was on failure (a missing file, a folder).
-  static bool ReadFile(const std::string& path, std::string& out, std::string* error = nullptr);
+  // The whole file. `out` is left as it was on failure (a missing file, a folder). Anything but
+  // a regular file (a pipe, a device) is refused before it is opened, and the open never waits.
+  // `spare`: bytes of capacity to keep past the text (for a parser that reads ahead).
+  static bool ReadFile(const std::string& path, std::string& out, std::string* error = nullptr,
+                       size_t spare = 0);
 
   // Replaces the file whole or not at all: the data goes to a temporary file in the same folder,
   // is flushed and synced to the disk, then renamed over the old file (which keeps its
@@ -28,6 +32,14 @@ class FileSystem {
   // "-3"... when that name is taken) so that it is kept, never overwritten. Answers the new path,
   // or "" on failure.
   static std::string MoveAside(const std::string& path, std::string* error = nullptr);
+
+  // Removes the temporary files that writes of `path` killed before their rename left behind;
+  // a temporary file of a process still running (this one included) may be a write under way
+  // and is kept. Answers how many were removed.
+  static int RemoveStaleTemporaries(const std::string& path);
+  // Keeps the `keep` newest files MoveAside made of `path` and removes the older ones. Answers
+  // how many were removed.
+  static int PruneSetAside(const std::string& path, int keep);
 };
 
 }  // namespace engine
