@@ -2,6 +2,7 @@
 
 #include "board/common_ultilities.h"
 #include "board/game_config.h"
+#include "board/piece_shape_generator.h"
 #include "board/puzzle_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
@@ -74,9 +75,13 @@ void PuzzleController::RotateInScroll() {
 
 void PuzzleController::RotateInScrollOneTime() {
   engine::Transform* t = node();
+  // The turn pivots on the cell's centre, so a turned piece sits centred in its slot like an
+  // upright one. A fixed move after the turn left it a quarter of a cell off, and more or less
+  // so with the camera's zoom, although the tray's scale does not follow the zoom.
+  const Vector3 cell(PieceShapeGenerator::CellCentre(), 0);
+  const Vector3 before = t->TransformPoint(cell);
   t->Rotate(Vector3(0, 0, 90), engine::Space::Self);
-  float o = CommonUltilities::GetOthographicRatio();
-  t->Translate(Vector3(0, GameConfig::TRANSLATE_Y_IN_SCROLL / (2.0f * o), 0), engine::Space::Self);
+  t->SetPosition(t->position() + (before - t->TransformPoint(cell)));
   targetPos = t->localPosition();
 }
 
