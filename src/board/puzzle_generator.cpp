@@ -251,8 +251,7 @@ void PuzzleGenerator::SetPieces() {
         pc->rightPos = Vector3(p.x, p.y, -1);
         node->SetParent(contentPuzzleScroll.get(), true);
         node->SetLocalPosition(Vector3(t, start.y, start.z));
-        node->SetLocalScale(Vector3(GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL,
-                                    GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL, 1));
+        pc->SetScaleNewDefault();
         pc->targetPos = Vector3(t, start.y, start.z);
         pc->currentIndex = k;
         pc->ResetToTargetPos();

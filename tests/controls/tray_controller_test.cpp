@@ -1,10 +1,12 @@
 // The tray under a player's finger: pulling pieces out, putting them back, sliding, scrolling.
 #include <gtest/gtest.h>
 
+#include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_filter.h"
 #include "platform/ui/scroll_rect.h"
 #include "support/game_scene_fixture.h"
 
@@ -177,4 +179,51 @@ TEST_F(TrayTest, LeavingTheTraySidewaysKeepsThePieceIn) {
   EXPECT_TRUE(tray().isMouseOnScroll);
   Up();
   RunFrames(2);
+}
+
+TEST_F(TrayTest, APressOnAnyPartOfATrayPieceTakesIt) {
+  // Points of the shape outside its cell (on the tabs): the slot at the screen's left edge and
+  // pieces further along, upright and turned.
+  StartGame(10, true);
+  RunFrames(2);  // the colliders take their shapes at the physics step
+  const Vector2 cellLo = PieceShapeGenerator::CellCentre() - 0.5f * PieceShapeGenerator::kCellSize;
+  const Vector2 cellHi = PieceShapeGenerator::CellCentre() + 0.5f * PieceShapeGenerator::kCellSize;
+  int tried = 0;
+  for (int slot : {0, 1, 2, 3}) {
+    PuzzleController& pc = TrayPiece(slot);
+    const auto& mesh = *pc.GetComponent<engine::MeshFilter>()->mesh;
+    const auto& face = mesh.submeshes[0];
+    // The centroid of a face triangle off the cell lies on a tab.
+    Vector3 tab(0);
+    float best = 0;
+    for (size_t i = 0; i + 2 < face.size(); i += 3) {
+      const Vector2 c = (Vector2(mesh.vertices[face[i]]) + Vector2(mesh.vertices[face[i + 1]]) +
+                         Vector2(mesh.vertices[face[i + 2]])) /
+                        3.0f;
+      const Vector2 out = glm::max(cellLo - c, c - cellHi);
+      const float beyond = std::max(out.x, out.y);
+      if (beyond > best) {
+        best = beyond;
+        tab = Vector3(c, 0);
+      }
+    }
+    if (best <= 0) continue;  // no tab on this piece
+    SCOPED_TRACE(slot);
+    ++tried;
+    const Vector2 press = Screen(pc.transform()->TransformPoint(tab));
+    const float contentX = board().contentPuzzleScroll->localPosition().x;
+    Down(press);
+    RunFrames(1);
+    for (int i = 1; i <= 4; ++i) {
+      MoveTo({press.x, press.y + 250.0f * i});
+      RunFrames(1);
+    }
+    RunFrames(2);
+    EXPECT_FALSE(pc.isInScroll) << "the press scrolled the tray by "
+                                << board().contentPuzzleScroll->localPosition().x - contentX;
+    EXPECT_EQ(tray().currClickPuzzle.get(), pc.gameObject().get());
+    Up();
+    RunFrames(3);
+  }
+  EXPECT_GE(tried, 3);
 }
