@@ -7,6 +7,7 @@
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "support/game_scene_fixture.h"
 
@@ -226,4 +227,128 @@ TEST_F(TrayTest, APressOnAnyPartOfATrayPieceTakesIt) {
     RunFrames(3);
   }
   EXPECT_GE(tried, 3);
+}
+
+TEST_F(TrayTest, OtherFingersOnTheTrayLeaveTheHeldPieceAndTheCounts) {
+  StartGame(6);
+  board().ShowCornerPuzzle();
+  PuzzleController& loose = TrayPiece(0);
+  PullOut(loose, ViewportToWorld(0.5f, 0.6f));
+  Up();
+  RunFrames(2);
+  ASSERT_EQ(board().outScrollPuzzle, 1);
+  ASSERT_EQ(board().totalCorner, 19);
+  // A piece pressed in its slot; other fingers tap the tray and lift again, one on the board.
+  PuzzleController& held = TrayPiece(2);
+  const Vector3 slotPos = held.transform()->localPosition();
+  const Vector2 press = Screen(GesturePlanner::CellCentre(held));
+  Down(press);
+  RunFrames(12);
+  const Vector2 others[] = {{900, 200}, {150, 300}, {600, 1500}};
+  for (Vector2 at : others) {
+    engine_->input().PointerDown(1, at);
+    RunFrames(3);
+    engine_->input().PointerUp(1);
+    RunFrames(3);
+  }
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  EXPECT_EQ(board().totalCorner, 19);
+  EXPECT_EQ(held.currentIndex, 2);
+  EXPECT_EQ(held.transform()->localPosition(), slotPos);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), 200.0f * 19);
+  // The finger still holds it: up out of the tray it comes out, counted once.
+  for (int i = 1; i <= 4; ++i) {
+    MoveTo({press.x, press.y + 250.0f * i});
+    RunFrames(1);
+  }
+  RunFrames(2);
+  EXPECT_FALSE(held.isInScroll);
+  EXPECT_EQ(board().outScrollPuzzle, 2);
+  EXPECT_EQ(board().totalCorner, 18);
+  Up();
+  RunFrames(2);
+
+  // Whatever ends the tray's gesture while a piece is pressed in its slot, the piece is in the
+  // tray already and is not counted into it again.
+  PuzzleController& next = TrayPiece(1);
+  Down(Screen(GesturePlanner::CellCentre(next)));
+  RunFrames(12);
+  tray().OnScrollMouseUp();
+  RunFrames(2);
+  EXPECT_EQ(board().outScrollPuzzle, 2);
+  EXPECT_EQ(board().totalCorner, 18);
+  Up();
+  RunFrames(2);
+}
+
+TEST_F(TrayTest, WithTheBorderFilterOnAPutBackCountsOnceAndAPassThroughNever) {
+  StartGame(6);
+  board().ShowCornerPuzzle();
+  ASSERT_EQ(board().totalCorner, 20);
+  PuzzleController& pc = TrayPiece(0);
+  ASSERT_TRUE(pc.isCorner);
+  PullOut(pc, ViewportToWorld(0.5f, 0.6f));
+  EXPECT_EQ(board().totalCorner, 19);
+  BringDownAt(pc, 200.0f * 2);
+  ASSERT_TRUE(pc.isInScroll);
+  EXPECT_EQ(board().totalCorner, 20);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), 4000.0f);
+  Up();
+  RunFrames(2);
+  EXPECT_EQ(board().totalCorner, 20);
+
+  // Loose on the board, then dragged with the finger into the top of the tray, the piece riding
+  // above it, and back up: it never entered the tray.
+  PuzzleController& loose = TrayPiece(0);
+  PullOut(loose, ViewportToWorld(0.5f, 0.6f));
+  Up();
+  RunFrames(2);
+  ASSERT_EQ(board().totalCorner, 19);
+  const Vector2 at = Screen(GesturePlanner::CellCentre(loose));
+  Down(at);
+  RunFrames(12);
+  const float trayTop = 0.3f * engine_->screenHeight();
+  for (float y : {at.y - 200, trayTop + 20, trayTop - 15, trayTop - 15, trayTop + 60, at.y}) {
+    MoveTo({at.x, y});
+    RunFrames(2);
+  }
+  EXPECT_FALSE(loose.isInScroll);
+  EXPECT_EQ(board().totalCorner, 19);
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  Up();
+  RunFrames(2);
+  EXPECT_EQ(board().totalCorner, 19);
+}
+
+TEST_F(TrayTest, ThePullOutLeavesTheStillTrayInItsBounds) {
+  // Pulled right past the tray's start, or scrolled to its end where the tray gets shorter.
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd);
+    TearDown();
+    SetUp();
+    StartGame(6);
+    if (atEnd) ScrollTrayTo(TrayPiece(35));
+    RunFrames(30);
+    auto* content = static_cast<engine::RectTransform*>(board().contentPuzzleScroll.get());
+    auto* view = static_cast<engine::RectTransform*>(content->parent());
+    PuzzleController& pc = TrayPiece(atEnd ? 34 : 0);
+    const Vector2 press = Screen(GesturePlanner::CellCentre(pc));
+    Down(press);
+    RunFrames(2);
+    for (int i = 1; i <= 6; ++i) {
+      MoveTo({press.x + 40.0f * i * (atEnd ? 0 : 1), press.y});
+      RunFrames(1);
+    }
+    for (int i = 1; i <= 4; ++i) {
+      MoveTo({press.x + (atEnd ? 0 : 240), press.y + 250.0f * i});
+      RunFrames(1);
+    }
+    ASSERT_FALSE(pc.isInScroll);
+    RunFrames(30);
+    const float x = content->anchoredPosition().x;
+    EXPECT_LE(x, 0.5f);
+    EXPECT_GE(x, view->rect().width - content->sizeDelta().x - 0.5f);
+    Up();
+    RunFrames(2);
+  }
 }
