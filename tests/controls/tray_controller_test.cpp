@@ -352,3 +352,31 @@ TEST_F(TrayTest, ThePullOutLeavesTheStillTrayInItsBounds) {
     RunFrames(2);
   }
 }
+
+TEST_F(TrayTest, ATurnedPiecePutBackSitsCentredInItsSlot) {
+  StartGame(10, true);
+  auto cellInSlot = [&](PuzzleController& pc) {
+    return content().InverseTransformPoint(GesturePlanner::CellCentre(pc)) -
+           board().puzzlePosition[pc.currentIndex];
+  };
+  PuzzleController* upright = nullptr;
+  for (int i = 0; i < content().childCount() && !upright; ++i)
+    if (TrayPiece(i).IsUpright()) upright = &TrayPiece(i);
+  ASSERT_NE(upright, nullptr);
+  const Vector3 centred = cellInSlot(*upright);
+  PuzzleController* turned = nullptr;
+  for (int i = 0; i < 4 && !turned; ++i)
+    if (!TrayPiece(i).IsUpright()) turned = &TrayPiece(i);
+  ASSERT_NE(turned, nullptr);
+  EXPECT_NEAR(glm::length(cellInSlot(*turned) - centred), 0, 0.5f);
+  PullOut(*turned, ViewportToWorld(0.5f, 0.6f));
+  Tap(*turned);  // one more turn on the board is kept in the tray
+  PullOut(*turned, ViewportToWorld(0.5f, 0.6f));
+  ASSERT_FALSE(turned->isInScroll);
+  BringDownAt(*turned, 200.0f * 2);
+  ASSERT_TRUE(turned->isInScroll);
+  EXPECT_NEAR(glm::length(cellInSlot(*turned) - centred), 0, 0.5f);
+  Up();
+  RunFrames(2);
+  EXPECT_NEAR(glm::length(cellInSlot(*turned) - centred), 0, 0.5f);
+}
