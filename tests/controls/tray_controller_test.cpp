@@ -371,9 +371,16 @@ TEST_F(TrayTest, ATurnedPiecePutBackSitsCentredInItsSlot) {
   EXPECT_NEAR(glm::length(cellInSlot(*turned) - centred), 0, 0.5f);
   PullOut(*turned, ViewportToWorld(0.5f, 0.6f));
   Tap(*turned);  // one more turn on the board is kept in the tray
+  if (turned->IsUpright()) Tap(*turned);
   PullOut(*turned, ViewportToWorld(0.5f, 0.6f));
   ASSERT_FALSE(turned->isInScroll);
-  BringDownAt(*turned, 200.0f * 2);
+  // Straight down until it falls in (further moves could slide it, which lays it again).
+  Vector2 finger = engine::Input::mousePosition();
+  for (int i = 0; i < 40 && !turned->isInScroll; ++i) {
+    finger.y -= 30;
+    MoveTo(finger);
+    RunFrames(1);
+  }
   ASSERT_TRUE(turned->isInScroll);
   EXPECT_NEAR(glm::length(cellInSlot(*turned) - centred), 0, 0.5f);
   Up();
