@@ -251,8 +251,7 @@ void PuzzleGenerator::SetPieces() {
         pc->rightPos = Vector3(p.x, p.y, -1);
         node->SetParent(contentPuzzleScroll.get(), true);
         node->SetLocalPosition(Vector3(t, start.y, start.z));
-        node->SetLocalScale(Vector3(GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL,
-                                    GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL, 1));
+        pc->SetScaleNewDefault();
         pc->targetPos = Vector3(t, start.y, start.z);
         pc->currentIndex = k;
         pc->ResetToTargetPos();
@@ -394,23 +393,34 @@ void PuzzleGenerator::ShowAllPuzzle() {
 
 void PuzzleGenerator::MoveInPuzzle() {
   if (outScrollPuzzle <= 0) return;
+  // A piece in the player's hand (another finger pressed the button) stays there: brought into
+  // the tray it would go on following the finger, out of its slot.
+  auto gm = GameManager::Instance();
+  engine::GameObject* held =
+      gm && gm->playerController ? gm->playerController->currClickPuzzle.get() : nullptr;
+  bool heldStaysOut = false;
   int n = 0;
   for (const auto& go : pieces) {
     auto pc = go->GetComponent<PuzzleController>();
     if (!pc || pc->isMerged || pc->isInRightPos) continue;
     if (isShowingCorner && !pc->isCorner) continue;
+    if (go.get() == held && !pc->isInScroll) {
+      heldStaysOut = true;
+      continue;
+    }
     if (isShowingCorner && !pc->isInScroll) ++totalCorner;
     go->transform()->SetParent(contentPuzzleScroll.get(), true);
     if (n < static_cast<int>(puzzlePosition.size()))
       go->transform()->SetLocalPosition(puzzlePosition[n]);
-    SetOnePuzzleToNewPos(*pc, n);
+    // The tray scale before the slot: a turned piece is turned about its cell at that scale.
     pc->SetScaleNewDefault();
+    SetOnePuzzleToNewPos(*pc, n);
     go->transform()->SetSiblingIndex(n);
     ++n;
   }
   SizeTrayContent(std::fabs(width * n));
-  outScrollPuzzle = 0;
-  ShowButton(moveInButtonImage, moveInPuzzleOff);
+  outScrollPuzzle = heldStaysOut ? 1 : 0;
+  ShowButton(moveInButtonImage, heldStaysOut ? moveInPuzzleOn : moveInPuzzleOff);
 }
 
 void PuzzleGenerator::IncreaseOutPuzzle() {

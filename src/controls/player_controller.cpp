@@ -25,6 +25,7 @@ void PlayerController::OnInitMoveInDistance(int column) {
   }
 }
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/common_ultilities.h"
@@ -84,6 +85,8 @@ void PlayerController::Update() {
   const int mask = engine::LayerMask::GetMask("PuzzleScroll");
   if (!engine::Physics2D::Raycast(Vector2(p.x, p.y), Vector2(0, 1), 1000.0f, mask)) return;
   auto held = Held();
+  // A piece pressed in its slot is in the tray already: it does not come in (and count) again.
+  if (held && held->isInScroll) return;
   if (held && !held->isMerged)
     if (PuzzleGenerator* b = Board()) b->DecreaseOutPuzzle();
   isDraggingScroll = true;
@@ -112,19 +115,22 @@ void PlayerController::MovePuzzleInScroll() {
     index = count - 1;
   node->SetSiblingIndex(index);
   if (board->isShowingCorner) ++board->totalCorner;
+  // This lays the piece into its slot too; laying it once more would turn it from the turned
+  // position and leave a turned piece off its slot.
   board->RescaleContentSize(index);
-  p->ResetToTargetPos();
   currentMousePositionX = node->position().x;
   isSwappingPuzzle = true;
 }
 
-void PlayerController::OnScrollPuzzleEnter() {
+void PlayerController::OnScrollPuzzleEnter(int _pointerId) {
+  if (_pointerId != 0) return;
   isMouseOnScroll = true;
   auto held = Held();
   if (!(held && held->isMerged)) isFirstTimeEnter = true;
 }
 
-void PlayerController::OnScrollPuzzleExit() {
+void PlayerController::OnScrollPuzzleExit(int _pointerId) {
+  if (_pointerId != 0) return;
   auto held = Held();
   if (held && held->isMerged) return;
   engine::Camera* cam = engine::Camera::main();
@@ -153,16 +159,23 @@ void PlayerController::MovePuzzleOutScroll() {
   node->SetPosition(Vector3(w.x, w.y, -1));
   if (wasInTray && board->isShowingCorner && p->isCorner) --board->totalCorner;
   board->RescaleContentSize(p->currentIndex);
+  // The tray stands still while the piece is out: not where a spring-back was cut short or the
+  // shorter content left it, with an empty slot showing at an end.
+  if (puzzleScroll)
+    puzzleScroll->SetHorizontalNormalizedPosition(
+        std::clamp(puzzleScroll->horizontalNormalizedPosition(), 0.0f, 1.0f));
 }
 
-void PlayerController::OnScrollPuzzleMouseDown() {
+void PlayerController::OnScrollPuzzleMouseDown(int _pointerId) {
+  if (_pointerId != 0) return;
   auto held = Held();
   if (held && held->isMerged) return;
   isDraggingScroll = true;
   if (puzzleScroll) puzzleScroll->SetEnabled(true);
 }
 
-void PlayerController::OnScrollMouseUp() {
+void PlayerController::OnScrollMouseUp(int _pointerId) {
+  if (_pointerId != 0) return;
   isFirstTimeEnter = false;
   isDraggingScroll = false;
   isSwappingPuzzle = false;

@@ -32,11 +32,13 @@ class PlayerController : public engine::Component {
   void Start() override { randomList.clear(); }
   void Update() override;
 
-  // The tray's pointer events (bound in the scene).
-  void OnScrollPuzzleEnter();
-  void OnScrollPuzzleExit();
-  void OnScrollPuzzleMouseDown();
-  void OnScrollMouseUp();
+  // The tray's pointer events (bound in the scene), with the finger that caused them. Only the
+  // primary pointer (the mouse; touch 0) works the tray: it alone presses pieces, and another
+  // finger lifting off the tray must not end the gesture of the finger that holds a piece.
+  void OnScrollPuzzleEnter(int _pointerId = 0);
+  void OnScrollPuzzleExit(int _pointerId = 0);
+  void OnScrollPuzzleMouseDown(int _pointerId = 0);
+  void OnScrollMouseUp(int _pointerId = 0);
   // A mouse-wheel turn over the tray: with no piece held it scrolls the tray like a press does.
   void OnScrollPuzzleWheel();
 

@@ -16,17 +16,23 @@ class EventTrigger : public engine::Cloneable<EventTrigger>,
   std::function<void()> onEnter, onExit, onDown, onUp;
   // Runs before the wheel reaches components added after this one on the same object.
   std::function<void()> onScroll;
+  // The pointer (finger id; the mouse is 0) of the event being handed over.
+  int pointerId = 0;
 
-  void OnPointerEnter(engine::PointerEventData&) override {
+  void OnPointerEnter(engine::PointerEventData& e) override {
+    pointerId = e.pointerId;
     if (onEnter) onEnter();
   }
-  void OnPointerExit(engine::PointerEventData&) override {
+  void OnPointerExit(engine::PointerEventData& e) override {
+    pointerId = e.pointerId;
     if (onExit) onExit();
   }
-  void OnPointerDown(engine::PointerEventData&) override {
+  void OnPointerDown(engine::PointerEventData& e) override {
+    pointerId = e.pointerId;
     if (onDown) onDown();
   }
-  void OnPointerUp(engine::PointerEventData&) override {
+  void OnPointerUp(engine::PointerEventData& e) override {
+    pointerId = e.pointerId;
     if (onUp) onUp();
   }
   void OnScroll(engine::PointerEventData&) override {

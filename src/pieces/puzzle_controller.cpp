@@ -14,6 +14,7 @@
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 
 using engine::Vector2;
@@ -43,6 +44,7 @@ void PuzzleController::OnInit(int _positionX, int _positionY, int _index, Vector
 void PuzzleController::SetScalePuzzle(float _scaleRatio) {
   float s = GameConfig::NEW_PUZZLE_DEFAULT_SCALE_IN_WORLD * _scaleRatio;
   node()->SetLocalScale(Vector3(s, s, s));
+  UsePressArea(false);
 }
 
 void PuzzleController::SetScaleDefault() {
@@ -53,6 +55,30 @@ void PuzzleController::SetScaleDefault() {
 void PuzzleController::SetScaleNewDefault() {
   const float s = GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL;
   node()->SetLocalScale(Vector3(s, s, 1.0f));
+  UsePressArea(true);
+}
+
+void PuzzleController::UsePressArea(bool tray) {
+  auto box = collider2D ? collider2D : GetComponent<engine::BoxCollider2D>();
+  if (!box || tray == trayPressArea_) return;
+  if (!tray) {
+    box->size = boardPressSize_;
+    box->offset = boardPressOffset_;
+    trayPressArea_ = false;
+    return;
+  }
+  auto filter = GetComponent<engine::MeshFilter>();
+  if (!filter || !filter->mesh || filter->mesh->vertices.empty()) return;
+  Vector2 lo(filter->mesh->vertices[0]), hi = lo;
+  for (const auto& v : filter->mesh->vertices) {
+    lo = glm::min(lo, Vector2(v));
+    hi = glm::max(hi, Vector2(v));
+  }
+  boardPressSize_ = box->size;
+  boardPressOffset_ = box->offset;
+  box->size = hi - lo;
+  box->offset = (lo + hi) * 0.5f;
+  trayPressArea_ = true;
 }
 
 void PuzzleController::ResetToTargetPos() {
@@ -75,9 +101,13 @@ void PuzzleController::RotateInScroll() {
 
 void PuzzleController::RotateInScrollOneTime() {
   engine::Transform* t = node();
+  // The turn pivots on the cell's centre, so a turned piece sits centred in its slot like an
+  // upright one. A fixed move after the turn left it a quarter of a cell off, and more or less
+  // so with the camera's zoom, although the tray's scale does not follow the zoom.
+  const Vector3 cell(PieceShapeGenerator::CellCentre(), 0);
+  const Vector3 before = t->TransformPoint(cell);
   t->Rotate(Vector3(0, 0, 90), engine::Space::Self);
-  float o = CommonUltilities::GetOthographicRatio();
-  t->Translate(Vector3(0, GameConfig::TRANSLATE_Y_IN_SCROLL / (2.0f * o), 0), engine::Space::Self);
+  t->SetPosition(t->position() + (before - t->TransformPoint(cell)));
   targetPos = t->localPosition();
 }
 

@@ -100,6 +100,13 @@ class PuzzleController : public engine::Component {
   bool IsUpright() const;
 
  private:
+  // The press area: the cell on the board, where the tabs lie over the neighbours' cells; the
+  // box around the whole shape in the tray, where pieces lie apart and a press on a tab must
+  // take the piece, not scroll the tray.
+  void UsePressArea(bool tray);
+  bool trayPressArea_ = false;
+  engine::Vector2 boardPressSize_{0, 0}, boardPressOffset_{0, 0};
+
   // The held piece (and its group) draws above the board and lifts its shadow.
   void SetLifted(bool lifted);
   void SettleHome();

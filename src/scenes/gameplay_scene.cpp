@@ -343,17 +343,18 @@ void BuildGameplay() {
   });
   if (auto trigger = tray.scroll->GetComponent<EventTrigger>()) {
     auto p = player;
-    trigger->onEnter = [p] {
-      if (p) p->OnScrollPuzzleEnter();
+    EventTrigger* t = trigger.get();
+    trigger->onEnter = [p, t] {
+      if (p) p->OnScrollPuzzleEnter(t->pointerId);
     };
-    trigger->onExit = [p] {
-      if (p) p->OnScrollPuzzleExit();
+    trigger->onExit = [p, t] {
+      if (p) p->OnScrollPuzzleExit(t->pointerId);
     };
-    trigger->onDown = [p] {
-      if (p) p->OnScrollPuzzleMouseDown();
+    trigger->onDown = [p, t] {
+      if (p) p->OnScrollPuzzleMouseDown(t->pointerId);
     };
-    trigger->onUp = [p] {
-      if (p) p->OnScrollMouseUp();
+    trigger->onUp = [p, t] {
+      if (p) p->OnScrollMouseUp(t->pointerId);
     };
     trigger->onScroll = [p] {
       if (p) p->OnScrollPuzzleWheel();

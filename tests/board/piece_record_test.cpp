@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "board/puzzle_main.h"
+#include "platform/render/camera.h"
 #include "support/game_scene_fixture.h"
 
 using engine::Vector3;
@@ -34,23 +35,26 @@ TEST_F(PieceRecordTest, RotationModeReappliesTurnsInTheSlot) {
   auto pc = board().pieces[0]->GetComponent<PuzzleController>();
   engine::Transform* t = pc->transform();
   Vector3 slot = board().puzzlePosition[0];
-  pc->totalRotate = 2;
+  pc->totalRotate = 0;
   pc->targetPos = slot;
   pc->ResetToTargetPos();
-  EXPECT_EQ(t->eulerAngles(), Vector3(0, 180, 180));
-  Vector3 worldShift = t->parent()->TransformPoint(pc->targetPos) - t->parent()->TransformPoint(slot);
-  // The two shifts run along the axes as turned once and twice: at right angles.
-  EXPECT_NEAR(glm::length(worldShift), 0.902778f / 2 * std::sqrt(2.0f), 1e-3f);
-  EXPECT_EQ(pc->targetPos, t->localPosition());
-  pc->SetTotalRotate();
-  EXPECT_EQ(pc->totalRotate, 2);
-  pc->totalRotate = 1;
-  pc->targetPos = slot;
-  pc->ResetToTargetPos();
-  worldShift = t->parent()->TransformPoint(pc->targetPos) - t->parent()->TransformPoint(slot);
-  EXPECT_NEAR(glm::length(worldShift), 0.902778f / 2, 1e-3f);
-  pc->SetTotalRotate();
-  EXPECT_EQ(pc->totalRotate, 1);
+  const Vector3 uprightCell = GesturePlanner::CellCentre(*pc);
+  // Turned pieces sit centred in the slot like upright ones, at any zoom of the camera.
+  for (float zoom : {5.0f, 3.0f}) {
+    engine::Camera::main()->orthographicSize = zoom;
+    for (int turns : {2, 1, 3}) {
+      SCOPED_TRACE(turns);
+      pc->totalRotate = turns;
+      pc->targetPos = slot;
+      pc->ResetToTargetPos();
+      EXPECT_NEAR(t->eulerAngles().z, 90.0f * turns, 1e-3f);
+      EXPECT_NEAR(glm::length(GesturePlanner::CellCentre(*pc) - uprightCell), 0, 1e-4f);
+      EXPECT_NE(pc->targetPos, slot);  // the pivot moved for the turn
+      EXPECT_EQ(pc->targetPos, t->localPosition());
+      pc->SetTotalRotate();
+      EXPECT_EQ(pc->totalRotate, turns);
+    }
+  }
 }
 
 TEST_F(PieceRecordTest, ScalesAndAccessors) {

@@ -28,6 +28,11 @@ class TrayLayoutTest : public GameSceneTest {
     ADD_FAILURE() << "no such piece in sight";
     return TrayPiece(0);
   }
+  // A planned drag without its release.
+  static void KeepFingerDown(std::deque<GesturePlanner::Step>& steps) {
+    while (!steps.empty() && steps.back().kind != GesturePlanner::Step::Up) steps.pop_back();
+    if (!steps.empty()) steps.pop_back();
+  }
   std::vector<PuzzleController*> TrayOrder() {
     std::vector<PuzzleController*> v;
     engine::Transform& c = *board().contentPuzzleScroll;
@@ -157,4 +162,117 @@ TEST_F(TrayLayoutTest, LastBorderPieceHomeShowsEverything) {
   EXPECT_EQ(board().totalCornerNotInPos, 0);
   EXPECT_FALSE(board().isShowingCorner);
   EXPECT_EQ(TrayOrder().size(), 16u);
+}
+
+TEST_F(TrayLayoutTest, TheMoveInLookFollowsTheCountDownToZero) {
+  StartGame(6);
+  // Two pieces out, taken home one by one: the look goes off only when none is left loose.
+  PuzzleController& a = Visible(false);
+  DragTo(a, ViewportToWorld(0.3f, 0.7f));
+  PuzzleController& b = Visible(false);
+  DragTo(b, ViewportToWorld(0.7f, 0.7f));
+  ASSERT_EQ(board().outScrollPuzzle, 2);
+  ASSERT_EQ(board().moveInButtonImage->sprite, board().moveInPuzzleOn);
+  DragTo(a, GesturePlanner::HomePivot(a));
+  ASSERT_TRUE(a.isInRightPos);
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  EXPECT_EQ(board().moveInButtonImage->sprite, board().moveInPuzzleOn);
+  DragTo(b, GesturePlanner::HomePivot(b));
+  ASSERT_TRUE(b.isInRightPos);
+  EXPECT_EQ(board().outScrollPuzzle, 0);
+  EXPECT_EQ(board().moveInButtonImage->sprite, board().moveInPuzzleOff);
+}
+
+TEST_F(TrayLayoutTest, TheLastBorderPieceHomeWithTheFilterOffRelaysTheTray) {
+  // 4 x 4: twelve border pieces, four inner ones. One inner piece lies loose on the board and
+  // the tray's order is changed by a put-back before the last border piece goes home.
+  StartGame(4);
+  PuzzleController* inner = nullptr;
+  for (int i = 0; i < board().contentPuzzleScroll->childCount() && !inner; ++i)
+    if (!TrayPiece(i).isCorner) inner = &TrayPiece(i);
+  ASSERT_NE(inner, nullptr);
+  DragTo(*inner, ViewportToWorld(0.5f, 0.75f));
+  ASSERT_FALSE(inner->isInScroll);
+  for (int guard = 0; guard < 30 && board().totalCornerNotInPos > 1; ++guard) {
+    PuzzleController* border = nullptr;
+    for (auto* pc : TrayOrder())
+      if (pc->isCorner) {
+        border = pc;
+        break;
+      }
+    ASSERT_NE(border, nullptr);
+    ScrollTrayTo(*border);
+    DragTo(*border, GesturePlanner::HomePivot(*border));
+    RunFrames(5);
+  }
+  ASSERT_EQ(board().totalCornerNotInPos, 1);
+  // The first tray piece goes back in at the far end.
+  PuzzleController& moved = *TrayOrder().front();
+  ScrollTrayTo(moved);
+  const int last = board().contentPuzzleScroll->childCount() - 1;
+  std::deque<GesturePlanner::Step> out;
+  ASSERT_TRUE(GesturePlanner::PlanMove(moved, ViewportToWorld(0.5f, 0.6f), out));
+  KeepFingerDown(out);
+  Play(out, 2);
+  const Vector3 end = board().contentPuzzleScroll->TransformPoint({200.0f * (last + 2), 0, 0});
+  for (int i = 1; i <= 12; ++i) {
+    const Vector3 p = moved.transform()->position();
+    MoveTo(Screen({p.x + (end.x - p.x) / (13 - i), p.y - 0.4f * i, 0}));
+    RunFrames(1);
+  }
+  Up();
+  RunFrames(2);
+  ASSERT_TRUE(moved.isInScroll);
+  ASSERT_EQ(TrayOrder().back(), &moved);
+  PuzzleController* border = nullptr;
+  for (auto* pc : TrayOrder())
+    if (pc->isCorner) border = pc;
+  ASSERT_NE(border, nullptr);
+  ScrollTrayTo(*border);
+  DragTo(*border, GesturePlanner::HomePivot(*border));
+  RunFrames(5);
+  ASSERT_EQ(board().totalCornerNotInPos, 0);
+  // The tray follows the board's piece list again, and the loose inner piece is counted once.
+  std::vector<PuzzleController*> expected;
+  for (const auto& go : board().pieces) {
+    auto pc = go->GetComponent<PuzzleController>();
+    if (pc->isInScroll) expected.push_back(pc.get());
+  }
+  EXPECT_EQ(TrayOrder(), expected);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(expected[i]->currentIndex, int(i));
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  EXPECT_EQ(board().moveInButtonImage->sprite, board().moveInPuzzleOn);
+}
+
+TEST_F(TrayLayoutTest, TheMoveInLeavesAPieceInTheHandOut) {
+  StartGame(6);
+  PuzzleController& a = Visible(false);
+  DragTo(a, ViewportToWorld(0.3f, 0.7f));
+  // Finger 0 holds a second piece on the board while another finger taps the move-in button.
+  PuzzleController& held = Visible(false);
+  std::deque<GesturePlanner::Step> steps;
+  ASSERT_TRUE(GesturePlanner::PlanMove(held, ViewportToWorld(0.6f, 0.65f), steps));
+  KeepFingerDown(steps);
+  Play(steps, 2);
+  ASSERT_EQ(board().outScrollPuzzle, 2);
+  auto button = engine::GameObject::Find("MoveInPuzzle");
+  Vector2 at;
+  ASSERT_TRUE(engine::UiScreenCenter(*button, at));
+  engine_->input().PointerDown(1, at);
+  RunFrames(1);
+  engine_->input().PointerUp(1);
+  RunFrames(2);
+  EXPECT_TRUE(a.isInScroll);
+  EXPECT_FALSE(held.isInScroll);
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  EXPECT_EQ(board().moveInButtonImage->sprite, board().moveInPuzzleOn);
+  // It still follows the finger over the board.
+  const Vector3 before = held.transform()->position();
+  MoveTo(Screen(ViewportToWorld(0.4f, 0.6f)));
+  RunFrames(2);
+  EXPECT_GT(glm::length(held.transform()->position() - before), 0.3f);
+  Up();
+  RunFrames(2);
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  EXPECT_FALSE(held.isInScroll);
 }

@@ -1,10 +1,13 @@
 // The tray under a player's finger: pulling pieces out, putting them back, sliding, scrolling.
 #include <gtest/gtest.h>
 
+#include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "support/game_scene_fixture.h"
 
@@ -177,4 +180,210 @@ TEST_F(TrayTest, LeavingTheTraySidewaysKeepsThePieceIn) {
   EXPECT_TRUE(tray().isMouseOnScroll);
   Up();
   RunFrames(2);
+}
+
+TEST_F(TrayTest, APressOnAnyPartOfATrayPieceTakesIt) {
+  // Points of the shape outside its cell (on the tabs): the slot at the screen's left edge and
+  // pieces further along, upright and turned.
+  StartGame(10, true);
+  RunFrames(2);  // the colliders take their shapes at the physics step
+  const Vector2 cellLo = PieceShapeGenerator::CellCentre() - 0.5f * PieceShapeGenerator::kCellSize;
+  const Vector2 cellHi = PieceShapeGenerator::CellCentre() + 0.5f * PieceShapeGenerator::kCellSize;
+  int tried = 0;
+  for (int slot : {0, 1, 2, 3}) {
+    PuzzleController& pc = TrayPiece(slot);
+    const auto& mesh = *pc.GetComponent<engine::MeshFilter>()->mesh;
+    const auto& face = mesh.submeshes[0];
+    // The centroid of a face triangle off the cell lies on a tab.
+    Vector3 tab(0);
+    float best = 0;
+    for (size_t i = 0; i + 2 < face.size(); i += 3) {
+      const Vector2 c = (Vector2(mesh.vertices[face[i]]) + Vector2(mesh.vertices[face[i + 1]]) +
+                         Vector2(mesh.vertices[face[i + 2]])) /
+                        3.0f;
+      const Vector2 out = glm::max(cellLo - c, c - cellHi);
+      const float beyond = std::max(out.x, out.y);
+      if (beyond > best) {
+        best = beyond;
+        tab = Vector3(c, 0);
+      }
+    }
+    if (best <= 0) continue;  // no tab on this piece
+    SCOPED_TRACE(slot);
+    ++tried;
+    const Vector2 press = Screen(pc.transform()->TransformPoint(tab));
+    const float contentX = board().contentPuzzleScroll->localPosition().x;
+    Down(press);
+    RunFrames(1);
+    for (int i = 1; i <= 4; ++i) {
+      MoveTo({press.x, press.y + 250.0f * i});
+      RunFrames(1);
+    }
+    RunFrames(2);
+    EXPECT_FALSE(pc.isInScroll) << "the press scrolled the tray by "
+                                << board().contentPuzzleScroll->localPosition().x - contentX;
+    EXPECT_EQ(tray().currClickPuzzle.get(), pc.gameObject().get());
+    Up();
+    RunFrames(3);
+  }
+  EXPECT_GE(tried, 3);
+}
+
+TEST_F(TrayTest, OtherFingersOnTheTrayLeaveTheHeldPieceAndTheCounts) {
+  StartGame(6);
+  board().ShowCornerPuzzle();
+  PuzzleController& loose = TrayPiece(0);
+  PullOut(loose, ViewportToWorld(0.5f, 0.6f));
+  Up();
+  RunFrames(2);
+  ASSERT_EQ(board().outScrollPuzzle, 1);
+  ASSERT_EQ(board().totalCorner, 19);
+  // A piece pressed in its slot; other fingers tap the tray and lift again, one on the board.
+  PuzzleController& held = TrayPiece(2);
+  const Vector3 slotPos = held.transform()->localPosition();
+  const Vector2 press = Screen(GesturePlanner::CellCentre(held));
+  Down(press);
+  RunFrames(12);
+  const Vector2 others[] = {{900, 200}, {150, 300}, {600, 1500}};
+  for (Vector2 at : others) {
+    engine_->input().PointerDown(1, at);
+    RunFrames(3);
+    engine_->input().PointerUp(1);
+    RunFrames(3);
+  }
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  EXPECT_EQ(board().totalCorner, 19);
+  EXPECT_EQ(held.currentIndex, 2);
+  EXPECT_EQ(held.transform()->localPosition(), slotPos);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), 200.0f * 19);
+  // The finger still holds it: up out of the tray it comes out, counted once.
+  for (int i = 1; i <= 4; ++i) {
+    MoveTo({press.x, press.y + 250.0f * i});
+    RunFrames(1);
+  }
+  RunFrames(2);
+  EXPECT_FALSE(held.isInScroll);
+  EXPECT_EQ(board().outScrollPuzzle, 2);
+  EXPECT_EQ(board().totalCorner, 18);
+  Up();
+  RunFrames(2);
+
+  // Whatever ends the tray's gesture while a piece is pressed in its slot, the piece is in the
+  // tray already and is not counted into it again.
+  PuzzleController& next = TrayPiece(1);
+  Down(Screen(GesturePlanner::CellCentre(next)));
+  RunFrames(12);
+  tray().OnScrollMouseUp();
+  RunFrames(2);
+  EXPECT_EQ(board().outScrollPuzzle, 2);
+  EXPECT_EQ(board().totalCorner, 18);
+  Up();
+  RunFrames(2);
+}
+
+TEST_F(TrayTest, WithTheBorderFilterOnAPutBackCountsOnceAndAPassThroughNever) {
+  StartGame(6);
+  board().ShowCornerPuzzle();
+  ASSERT_EQ(board().totalCorner, 20);
+  PuzzleController& pc = TrayPiece(0);
+  ASSERT_TRUE(pc.isCorner);
+  PullOut(pc, ViewportToWorld(0.5f, 0.6f));
+  EXPECT_EQ(board().totalCorner, 19);
+  BringDownAt(pc, 200.0f * 2);
+  ASSERT_TRUE(pc.isInScroll);
+  EXPECT_EQ(board().totalCorner, 20);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), 4000.0f);
+  Up();
+  RunFrames(2);
+  EXPECT_EQ(board().totalCorner, 20);
+
+  // Loose on the board, then dragged with the finger into the top of the tray, the piece riding
+  // above it, and back up: it never entered the tray.
+  PuzzleController& loose = TrayPiece(0);
+  PullOut(loose, ViewportToWorld(0.5f, 0.6f));
+  Up();
+  RunFrames(2);
+  ASSERT_EQ(board().totalCorner, 19);
+  const Vector2 at = Screen(GesturePlanner::CellCentre(loose));
+  Down(at);
+  RunFrames(12);
+  const float trayTop = 0.3f * engine_->screenHeight();
+  for (float y : {at.y - 200, trayTop + 20, trayTop - 15, trayTop - 15, trayTop + 60, at.y}) {
+    MoveTo({at.x, y});
+    RunFrames(2);
+  }
+  EXPECT_FALSE(loose.isInScroll);
+  EXPECT_EQ(board().totalCorner, 19);
+  EXPECT_EQ(board().outScrollPuzzle, 1);
+  Up();
+  RunFrames(2);
+  EXPECT_EQ(board().totalCorner, 19);
+}
+
+TEST_F(TrayTest, ThePullOutLeavesTheStillTrayInItsBounds) {
+  // Pulled right past the tray's start, or scrolled to its end where the tray gets shorter.
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd);
+    TearDown();
+    SetUp();
+    StartGame(6);
+    if (atEnd) ScrollTrayTo(TrayPiece(35));
+    RunFrames(30);
+    auto* content = static_cast<engine::RectTransform*>(board().contentPuzzleScroll.get());
+    auto* view = static_cast<engine::RectTransform*>(content->parent());
+    PuzzleController& pc = TrayPiece(atEnd ? 34 : 0);
+    const Vector2 press = Screen(GesturePlanner::CellCentre(pc));
+    Down(press);
+    RunFrames(2);
+    for (int i = 1; i <= 6; ++i) {
+      MoveTo({press.x + 40.0f * i * (atEnd ? 0 : 1), press.y});
+      RunFrames(1);
+    }
+    for (int i = 1; i <= 4; ++i) {
+      MoveTo({press.x + (atEnd ? 0 : 240), press.y + 250.0f * i});
+      RunFrames(1);
+    }
+    ASSERT_FALSE(pc.isInScroll);
+    RunFrames(30);
+    const float x = content->anchoredPosition().x;
+    EXPECT_LE(x, 0.5f);
+    EXPECT_GE(x, view->rect().width - content->sizeDelta().x - 0.5f);
+    Up();
+    RunFrames(2);
+  }
+}
+
+TEST_F(TrayTest, ATurnedPiecePutBackSitsCentredInItsSlot) {
+  StartGame(10, true);
+  auto cellInSlot = [&](PuzzleController& pc) {
+    return content().InverseTransformPoint(GesturePlanner::CellCentre(pc)) -
+           board().puzzlePosition[pc.currentIndex];
+  };
+  PuzzleController* upright = nullptr;
+  for (int i = 0; i < content().childCount() && !upright; ++i)
+    if (TrayPiece(i).IsUpright()) upright = &TrayPiece(i);
+  ASSERT_NE(upright, nullptr);
+  const Vector3 centred = cellInSlot(*upright);
+  PuzzleController* turned = nullptr;
+  for (int i = 0; i < 4 && !turned; ++i)
+    if (!TrayPiece(i).IsUpright()) turned = &TrayPiece(i);
+  ASSERT_NE(turned, nullptr);
+  EXPECT_NEAR(glm::length(cellInSlot(*turned) - centred), 0, 0.5f);
+  PullOut(*turned, ViewportToWorld(0.5f, 0.6f));
+  Tap(*turned);  // one more turn on the board is kept in the tray
+  if (turned->IsUpright()) Tap(*turned);
+  PullOut(*turned, ViewportToWorld(0.5f, 0.6f));
+  ASSERT_FALSE(turned->isInScroll);
+  // Straight down until it falls in (further moves could slide it, which lays it again).
+  Vector2 finger = engine::Input::mousePosition();
+  for (int i = 0; i < 40 && !turned->isInScroll; ++i) {
+    finger.y -= 30;
+    MoveTo(finger);
+    RunFrames(1);
+  }
+  ASSERT_TRUE(turned->isInScroll);
+  EXPECT_NEAR(glm::length(cellInSlot(*turned) - centred), 0, 0.5f);
+  Up();
+  RunFrames(2);
+  EXPECT_NEAR(glm::length(cellInSlot(*turned) - centred), 0, 0.5f);
 }
