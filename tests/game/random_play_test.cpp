@@ -427,9 +427,9 @@ TEST_F(RandomPlayTest, TenByTenTurnedWithSeveralFingers) { RunRandom(10, true, 1
 
 TEST_F(RandomPlayTest, TwentyByTwentyWithSeveralFingers) { RunRandom(20, false, 1, 3000); }
 
-// Disabled until the game keeps dropped pieces inside the pan limits' view: with the pointer
-// often past the screen's edges a piece comes to rest where no camera position shows it.
-TEST_F(RandomPlayTest, DISABLED_MousePastTheEdgesLeavesPiecesWithinReach) {
+// With the pointer often past the screen's edges a piece must still come to rest where some camera
+// position shows it.
+TEST_F(RandomPlayTest, MousePastTheEdgesLeavesPiecesWithinReach) {
   pastEdges_ = 1.0f;
   RunRandom(10, true, 12, 3000);
 }
