@@ -246,8 +246,9 @@ bool Autoplay::PlanFromTray(const std::vector<PuzzleController*>& tray, bool pla
   const float width = static_cast<float>(engine::Engine::Current().screenWidth());
   std::vector<std::pair<float, PuzzleController*>> visible;
   for (PuzzleController* pc : tray) {
+    // In sight; the planner keeps the press itself inside the tray's strip.
     const Vector2 at = GP::ToScreen(GP::CellCentre(*pc));
-    if (at.x >= 0.06f * width && at.x <= 0.94f * width) visible.emplace_back(at.x, pc);
+    if (at.x >= 0 && at.x <= width) visible.emplace_back(at.x, pc);
   }
   std::sort(visible.begin(), visible.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });

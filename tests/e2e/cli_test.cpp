@@ -180,6 +180,9 @@ TEST_F(Cli, AutoplayFinishesEverySizeInEveryModeForSeveralSeeds) {
   // Runs that once ended with a tap on the home button.
   for (auto [rows, seed] : {std::pair{8, 1}, {6, 3}, {8, 3}, {11, 3}, {10, 1}})
     cases.push_back({rows, "--rotate --autoplay", seed});
+  // Wider screens: the tray shows more slots, and its first one sits nearer the screen's edge.
+  cases.push_back({6, "--rotate --autoplay --screen 1080x1920", 1});
+  cases.push_back({10, "--rotate --autoplay=merge --screen 1080x1080", 2});
   std::vector<std::string> args;
   for (size_t i = 0; i < cases.size(); ++i)
     args.push_back(Common() + "--rows " + std::to_string(cases[i].rows) + " " + cases[i].mode +
