@@ -289,7 +289,7 @@ bool Autoplay::PlanPark(PuzzleController& pc) {
     }
   std::sort(spots.begin(), spots.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (size_t i = 0; i < spots.size() && i < 12; ++i)
+  for (size_t i = 0; i < spots.size(); ++i)
     if (GP::PlanMoveCell(pc, spots[i].second, steps_)) return Counted(pc);
   return false;
 }

@@ -183,6 +183,9 @@ TEST_F(Cli, AutoplayFinishesEverySizeInEveryModeForSeveralSeeds) {
   // Wider screens: the tray shows more slots, and its first one sits nearer the screen's edge.
   cases.push_back({6, "--rotate --autoplay --screen 1080x1920", 1});
   cases.push_back({10, "--rotate --autoplay=merge --screen 1080x1080", 2});
+  // The smallest board: a piece's cell lies far from its pivot, so some drops from the tray
+  // first go to a spot on the board.
+  cases.push_back({2, "--rotate --autoplay=merge", 3});
   std::vector<std::string> args;
   for (size_t i = 0; i < cases.size(); ++i)
     args.push_back(Common() + "--rows " + std::to_string(cases[i].rows) + " " + cases[i].mode +
