@@ -1,7 +1,10 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
@@ -11,7 +14,8 @@ class PuzzleController;
 class PuzzleGenerator;
 
 // A bot that plays the puzzle to the end through the touches a player makes: it reads the scene
-// to decide where to put its finger, and never calls the game's methods.
+// to decide where to put its finger, and never calls the game's methods. It holds the board by a
+// handle and stops, without touching anything, once the board is gone (a scene change).
 class Autoplay {
  public:
   enum class Mode {
@@ -31,21 +35,36 @@ class Autoplay {
   using Step = GesturePlanner::Step;
 
   void Decide();
-  // Plans a drag of `piece` so that its pivot ends at `targetPivot` (world); false when no
-  // finger path keeps inside the screen margins.
-  bool PlanMove(PuzzleController& piece, engine::Vector3 targetPivot);
-  void PlanTap(PuzzleController& piece);
-  engine::Vector3 FreeSpot(const PuzzleController& moving) const;
-  engine::Vector3 HomePivot(const PuzzleController& piece) const;
-  engine::Vector3 CellCentre(const PuzzleController& piece) const;
-  float CellWorldSize(const PuzzleController& piece) const;
+  // True once no piece has moved or turned for a few frames (flights, glides and the tray's
+  // scrolling are over).
+  bool Settled();
+  void TrackMotion();
+  bool PlanLoose(PuzzleController& pc, bool placing);
+  bool PlanFromTray(const std::vector<PuzzleController*>& tray, bool placing);
+  bool PlanPark(PuzzleController& pc);
+  // Clears a piece (or its group) out of another's way.
+  bool MoveAside(PuzzleController& pc, bool placing);
+  bool PlanTrayScroll(const std::vector<PuzzleController*>& tray);
+  // Another piece on the board whose cell covers `point`.
+  PuzzleController* InTheWay(engine::Vector3 point, const PuzzleController& self) const;
+  bool PressedExpected(const engine::Ref<engine::GameObject>& expected) const;
+  // Counts an action planned for a piece, and gives up when that piece has had too many; true.
+  bool Counted(const PuzzleController& pc);
+  engine::Vector3 MergeShift() const;
   void Fail(const std::string& why);
 
   Mode mode_;
   std::deque<Step> steps_;
-  PuzzleGenerator* board_ = nullptr;
+  engine::Ref<PuzzleGenerator> board_;
+  bool boardSeen_ = false;
+  std::vector<engine::Vector3> lastPose_;
+  int stillFrames_ = 0;
+  int waitedFrames_ = 0;
   long idleFrames_ = 0;
-  long plans_ = 0;
+  long actions_ = 0;
+  int letGo_ = 0;
+  int traysScrolled_ = 0;
+  std::map<std::pair<int, int>, int> attempts_;
   bool finished_ = false;
   bool succeeded_ = false;
   std::string failure_;

@@ -2,31 +2,71 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "board/common_ultilities.h"
+#include "board/game_config.h"
 #include "board/piece_shape_generator.h"
 #include "board/puzzle_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "pieces/puzzle_controller.h"
+#include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
+#include "scenes/scene_geometry.h"
 
 using engine::Vector2;
 using engine::Vector3;
 
 namespace {
 
-// Where the finger may go so that a held piece follows it (the drag rules leave 5 % margins at
-// the sides, the top 10 %, and for groups the bottom 35 %).
-constexpr float kMinVx = 0.052f, kMaxVx = 0.948f, kMinVy = 0.37f, kMaxVy = 0.88f;
-constexpr int kHoldFrames = 12;  // past the 0.15 s that turns a press into a drag
+// Where the finger may end so that a held piece follows it (the drag rules leave 5 % margins at
+// the sides and the top 10 %; a group stops above the bottom 35 %, and a single piece must stay
+// above the dock, which would take it back).
+constexpr float kMinVx = 0.06f, kMaxVx = 0.94f, kMaxVy = 0.88f;
+constexpr float kMinVyPiece = 0.34f, kMinVyGroup = 0.37f;
+// A press on the board lands above the dock: a press on the dock belongs to the tray.
+constexpr float kMinBoardPressVy = 0.32f;
+// A press in the tray lands inside its visible strip, clear of the mask's edges.
+constexpr float kTrayPressMinVx = 0.04f, kTrayPressMaxVx = 0.96f;
+constexpr float kTrayExitVy = 0.36f;  // past the dock's top edge at 30 %: the piece comes out
+constexpr float kPressInCell = 0.4f;  // press within this fraction of a cell from its centre
+constexpr int kHoldFrames = 12;       // past the 0.15 s that turns a press into a drag
 constexpr int kMoveFrames = 8;
+// The layers a press can land on (all but "Ignore Raycast" and "UI").
+constexpr int kPressLayers = ~((1 << 2) | (1 << 5));
+
+float Ratio() {
+  return CommonUltilities::GetPuzzleRatio(
+      static_cast<int>(GameManager::Instance()->puzzleManager->size.x));
+}
+
+// The press coordinate nearest `centre` within [lo, hi]; false when the range is empty.
+bool Pick(float centre, float lo, float hi, float& out) {
+  if (lo > hi + 1e-5f) return false;
+  out = std::clamp(centre, lo, std::max(lo, hi));
+  return true;
+}
 
 }  // namespace
+
+bool GesturePlanner::PressTakes(const PuzzleController& pc, Vector3 world) {
+  // Colliders follow their pieces at the fixed steps: one not there yet is no obstacle, another
+  // piece's collider on top is.
+  auto hit = engine::Physics2D::OverlapPoint(Vector2(world), kPressLayers);
+  return !hit || hit->gameObject() == pc.gameObject() ||
+         !hit->gameObject()->GetComponent<PuzzleController>();
+}
 
 Vector2 GesturePlanner::ToScreen(Vector3 w) {
   Vector3 s = engine::Camera::main()->WorldToScreenPoint(w);
   return Vector2(s.x, s.y);
+}
+
+bool GesturePlanner::OnScreen(Vector2 s) {
+  const engine::Engine& e = engine::Engine::Current();
+  return std::isfinite(s.x) && std::isfinite(s.y) && s.x >= 0 && s.y >= 0 &&
+         s.x <= e.screenWidth() - 1 && s.y <= e.screenHeight() - 1;
 }
 
 Vector3 GesturePlanner::HomePivot(const PuzzleController& pc) {
@@ -43,53 +83,118 @@ float GesturePlanner::CellWorldSize(const PuzzleController& pc) {
   return PieceShapeGenerator::kCellSize * std::fabs(pc.node()->lossyScale().x);
 }
 
-bool GesturePlanner::PlanMove(PuzzleController& pc, Vector3 target, std::deque<Step>& steps_) {
-  engine::Camera* cam = engine::Camera::main();
-  const float r = CommonUltilities::GetPuzzleRatio(
-      static_cast<int>(GameManager::Instance()->puzzleManager->size.x));
-  const Vector3 pivot = pc.node()->position();
-  const Vector3 centre = CellCentre(pc);
-  const float half = CellWorldSize(pc) * 0.4f;
-  // The piece rides 0.8 r above the finger, offset by where it was pressed.
-  const Vector3 lo = cam->ViewportToWorldPoint(Vector3(kMinVx, pc.isMerged ? kMinVy : 0.42f, 0));
-  const Vector3 hi = cam->ViewportToWorldPoint(Vector3(kMaxVx, kMaxVy, 0));
-  auto solve = [&](float target, float pivot, float centre, float lift, float lo, float hi,
-                   float& press, float& finger) {
-    float ideal = std::clamp(target + (centre - pivot) - lift, lo, hi);
-    press = std::clamp(ideal - target + pivot + lift, centre - half, centre + half);
-    finger = target + press - pivot - lift;
-    return finger >= lo - 1e-4f && finger <= hi + 1e-4f;
-  };
-  float pressX, pressY, fingerX, fingerY;
-  if (!solve(target.x, pivot.x, centre.x, 0, lo.x, hi.x, pressX, fingerX)) return false;
-  if (!solve(target.y, pivot.y, centre.y, 0.8f * r, lo.y, hi.y, pressY, fingerY)) return false;
-  const Vector2 press = ToScreen(Vector3(pressX, pressY, 0));
-  const Vector2 finger = ToScreen(Vector3(fingerX, fingerY, 0));
-  steps_.push_back({Step::Down, press});
-  int held = 0;
-  if (pc.isInScroll) {
-    // Straight up and out of the tray, past 30 % of the screen: that pulls the piece out.
-    const Vector2 out(press.x, cam->ViewportToScreenPoint(Vector3(0, 0.36f, 0)).y);
-    for (int i = 1; i <= 4; ++i) steps_.push_back({Step::Move, press + (out - press) * (i / 4.0f)});
-    held = 4;
-  }
-  for (; held < kHoldFrames; ++held) steps_.push_back({Step::Wait, {}});
-  const Vector2 from =
-      pc.isInScroll ? Vector2(press.x, cam->ViewportToScreenPoint(Vector3(0, 0.36f, 0)).y) : press;
-  for (int i = 1; i <= kMoveFrames; ++i)
-    steps_.push_back({Step::Move, from + (finger - from) * (float(i) / kMoveFrames)});
-  steps_.push_back({Step::Wait, {}});
-  steps_.push_back({Step::Wait, {}});
-  steps_.push_back({Step::Up, {}});
-  for (int i = 0; i < 3; ++i) steps_.push_back({Step::Wait, {}});
-  return true;
+float GesturePlanner::BoardCellSize() {
+  return PieceShapeGenerator::kCellSize * GameConfig::NEW_PUZZLE_DEFAULT_SCALE_IN_WORLD * Ratio() *
+         PieceShapeGenerator::kBoardScale;
 }
 
-void GesturePlanner::PlanTap(PuzzleController& pc, std::deque<Step>& steps_) {
-  steps_.push_back({Step::Down, ToScreen(CellCentre(pc))});
-  steps_.push_back({Step::Wait, {}});
-  steps_.push_back({Step::Up, {}});
-  for (int i = 0; i < 3; ++i) steps_.push_back({Step::Wait, {}});
+Vector3 GesturePlanner::UprightBoardCellOffset() {
+  // The piece is shown turned 180 degrees about y, so mesh x runs along world -x.
+  const float scale = BoardCellSize() / PieceShapeGenerator::kCellSize;
+  const glm::vec2 c = PieceShapeGenerator::CellCentre();
+  return Vector3(-c.x * scale, c.y * scale, 0);
+}
+
+Vector3 GesturePlanner::BoardCellOffset(const PuzzleController& pc) {
+  // Leaving the tray rescales the piece about its pivot and keeps its turn.
+  Vector3 now = CellCentre(pc) - pc.node()->position();
+  now.z = 0;
+  return now * (BoardCellSize() / CellWorldSize(pc));
+}
+
+Vector3 GesturePlanner::HomeCellCentre(const PuzzleController& pc) {
+  return HomePivot(pc) + UprightBoardCellOffset();
+}
+
+bool GesturePlanner::PlanMoveCell(PuzzleController& pc, Vector3 targetCell,
+                                  std::deque<Step>& steps) {
+  Vector3 target = targetCell - BoardCellOffset(pc);
+  target.z = 0;
+  return PlanMove(pc, target, steps);
+}
+
+bool GesturePlanner::PlanMove(PuzzleController& pc, Vector3 target, std::deque<Step>& steps) {
+  engine::Camera* cam = engine::Camera::main();
+  const bool group = pc.isMerged && !pc.isInScroll;
+  // The piece rides 0.8 r above the finger, offset by where it was pressed; the whole group
+  // moves with it, so any member can take the press.
+  const Vector3 move = target - pc.node()->position();
+  const Vector3 lift(0, 0.8f * Ratio(), 0);
+  const Vector3 fingerLo =
+      cam->ViewportToWorldPoint(Vector3(kMinVx, group ? kMinVyGroup : kMinVyPiece, 0));
+  const Vector3 fingerHi = cam->ViewportToWorldPoint(Vector3(kMaxVx, kMaxVy, 0));
+  // A piece in the tray, or a loose one left lying over the dock, is pressed where it lies and
+  // pulled up out of the dock, which hands it from the tray's gesture to the drag.
+  const bool viaDock =
+      pc.isInScroll || (!group && cam->WorldToViewportPoint(CellCentre(pc)).y < kMinBoardPressVy);
+  const Vector3 pressLo =
+      pc.isInScroll
+          ? cam->ViewportToWorldPoint(Vector3(kTrayPressMinVx, 0.01f, 0))
+          : cam->ViewportToWorldPoint(Vector3(0.01f, viaDock ? 0.01f : kMinBoardPressVy, 0));
+  const Vector3 pressHi =
+      cam->ViewportToWorldPoint(Vector3(pc.isInScroll ? kTrayPressMaxVx : 0.99f, 0.99f, 0));
+
+  std::vector<PuzzleController*> members{&pc};
+  if (group) {
+    engine::Transform* node = pc.node()->parent();
+    for (int i = 0; node && i < node->childCount(); ++i) {
+      auto m = node->GetChild(i)->owner()->GetComponent<PuzzleController>();
+      if (m && m.get() != &pc) members.push_back(m.get());
+    }
+  }
+  for (PuzzleController* m : members) {
+    const Vector3 centre = CellCentre(*m);
+    const float half = CellWorldSize(*m) * kPressInCell;
+    const float xLo = std::max({centre.x - half, pressLo.x, fingerLo.x - move.x + lift.x});
+    const float xHi = std::min({centre.x + half, pressHi.x, fingerHi.x - move.x + lift.x});
+    const float yLo = std::max({centre.y - half, pressLo.y, fingerLo.y - move.y + lift.y});
+    const float yHi = std::min({centre.y + half, pressHi.y, fingerHi.y - move.y + lift.y});
+    Vector3 press(0);
+    if (!Pick(centre.x, xLo, xHi, press.x) || !Pick(centre.y, yLo, yHi, press.y)) continue;
+    // Where another piece lies over this one, look for a spot of it still uncovered.
+    for (int k = 0; k < 25 && !PressTakes(*m, press); ++k)
+      press = Vector3(xLo + (xHi - xLo) * (k % 5) / 4.0f, yLo + (yHi - yLo) * (k / 5) / 4.0f, 0);
+    if (!PressTakes(*m, press)) continue;
+    const Vector2 at = ToScreen(press);
+    const Vector2 finger = ToScreen(press + move - lift);
+    const Vector2 out(at.x, cam->ViewportToScreenPoint(Vector3(0, kTrayExitVy, 0)).y);
+    if (!OnScreen(at) || !OnScreen(finger) || !OnScreen(out)) continue;
+
+    const engine::Ref<engine::GameObject> pressed = m->gameObject();
+    steps.push_back({Step::Down, at, {}});
+    int held = 0;
+    Vector2 from = at;
+    if (viaDock) {
+      // Straight up, past the dock's top edge.
+      for (int i = 1; i <= 4; ++i)
+        steps.push_back({Step::Move, at + (out - at) * (i / 4.0f), i == 1 ? pressed : nullptr});
+      held = 4;
+      from = out;
+    } else {
+      steps.push_back({Step::Wait, {}, pressed});
+      held = 1;
+    }
+    for (; held < kHoldFrames; ++held) steps.push_back({Step::Wait, {}, {}});
+    for (int i = 1; i <= kMoveFrames; ++i)
+      steps.push_back({Step::Move, from + (finger - from) * (float(i) / kMoveFrames), {}});
+    steps.push_back({Step::Wait, {}, {}});
+    steps.push_back({Step::Wait, {}, {}});
+    steps.push_back({Step::Up, {}, {}});
+    for (int i = 0; i < 3; ++i) steps.push_back({Step::Wait, {}, {}});
+    return true;
+  }
+  return false;
+}
+
+bool GesturePlanner::PlanTap(PuzzleController& pc, std::deque<Step>& steps) {
+  const Vector2 at = ToScreen(CellCentre(pc));
+  const float vy = engine::Camera::main()->ScreenToViewportPoint(Vector3(at, 0)).y;
+  if (!OnScreen(at) || vy < kMinBoardPressVy || !PressTakes(pc, CellCentre(pc))) return false;
+  steps.push_back({Step::Down, at, {}});
+  steps.push_back({Step::Wait, {}, pc.gameObject()});
+  steps.push_back({Step::Up, {}, {}});
+  for (int i = 0; i < 3; ++i) steps.push_back({Step::Wait, {}, {}});
+  return true;
 }
 
 void GesturePlanner::Apply(engine::Engine& engine, const Step& s) {

@@ -120,7 +120,9 @@ engine::Ref<engine::Text> Label(const std::string& name, engine::Transform* pare
 // The coin balance, the home button and the victory's displays.
 void BuildGameDisplays(engine::Transform* canvas, GameManager& gm) {
   auto gmRef = engine::RefTo(&gm);
-  auto home = IconButton("HomeButton", canvas, {0, 1}, {110, -110});
+  // In the dock's toolbar row, beside the border filter: anywhere above the dock a loose piece
+  // can lie under it, and a tap meant to turn that piece would leave the game.
+  auto home = IconButton("HomeButton", canvas, {0, 0}, {310, geo::kToolbarY});
   home->GetComponent<engine::Image>()->sprite = LoadIcon("home");
   home->GetComponent<engine::Button>()->onClick.push_back([gmRef] {
     if (gmRef) gmRef->BackToHome();

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
 
 #include "asset_server.h"
 #include "pack_builder.h"
@@ -19,9 +23,10 @@ struct ProcessResult {
   std::string out;
 };
 
-ProcessResult Puzzle(const std::string& args) {
+// `tag` names the run's log, so that runs at the same time keep theirs apart.
+ProcessResult Puzzle(const std::string& args, const std::string& tag = "") {
   const std::string log =
-      fs::temp_directory_path() / ("puzzle-cli-" + std::to_string(::getpid()) + ".log");
+      fs::temp_directory_path() / ("puzzle-cli-" + std::to_string(::getpid()) + tag + ".log");
   const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
                           PUZZLE_BINARY + " " + args + " >" + log + " 2>&1";
   ProcessResult r;
@@ -31,6 +36,21 @@ ProcessResult Puzzle(const std::string& args) {
   r.out.assign(std::istreambuf_iterator<char>(in), {});
   fs::remove(log);
   return r;
+}
+
+// Runs the game once per argument line, several at a time; the results come back in order.
+std::vector<ProcessResult> Puzzles(const std::vector<std::string>& args) {
+  std::vector<ProcessResult> results(args.size());
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+  const unsigned n = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+  for (unsigned w = 0; w < n; ++w)
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < args.size();)
+        results[i] = Puzzle(args[i], "-" + std::to_string(i));
+    });
+  for (auto& t : workers) t.join();
+  return results;
 }
 
 class Cli : public ::testing::Test {
@@ -127,6 +147,100 @@ TEST_F(Cli, AutoplayFinishesBoardsThroughTouchesAlone) {
     EXPECT_EQ(d["score"]["currentScore"], c.pieces);
     EXPECT_EQ(d["audio"]["effectsPlayed"]["DAT_PUZZLE_2"], c.pieces);
     EXPECT_TRUE(d["groups"].empty());
+  }
+}
+
+// Every piece home, each counted once, no group left.
+void ExpectSolved(const nlohmann::json& d, int pieces) {
+  ASSERT_EQ(d["pieces"].size(), static_cast<size_t>(pieces));
+  for (const auto& p : d["pieces"]) EXPECT_EQ(p["place"], "home");
+  EXPECT_EQ(d["score"]["currentScore"], pieces);
+  EXPECT_TRUE(d["groups"].empty());
+  EXPECT_EQ(d["scene"], "Gameplay");
+}
+
+TEST_F(Cli, AutoplayFinishesEverySizeInEveryModeForSeveralSeeds) {
+  struct Case {
+    int rows;
+    std::string mode;
+    int seed;
+  };
+  std::vector<Case> cases;
+  const std::string modes[] = {"--autoplay", "--autoplay=merge", "--rotate --autoplay",
+                               "--rotate --autoplay=merge"};
+  const int sizes[] = {6, 8, 10, 11, 12, 20};
+  int k = 0;
+  for (int rows : sizes)
+    for (const std::string& mode : modes) cases.push_back({rows, mode, 1 + k++ % 4});
+  // Runs that once ended with a tap on the home button.
+  for (auto [rows, seed] : {std::pair{8, 1}, {6, 3}, {8, 3}, {11, 3}, {10, 1}})
+    cases.push_back({rows, "--rotate --autoplay", seed});
+  // Wider screens: the tray shows more slots, and its first one sits nearer the screen's edge.
+  cases.push_back({6, "--rotate --autoplay --screen 1080x1920", 1});
+  cases.push_back({10, "--rotate --autoplay=merge --screen 1080x1080", 2});
+  // The smallest board: a piece's cell lies far from its pivot, so some drops from the tray
+  // first go to a spot on the board.
+  cases.push_back({2, "--rotate --autoplay=merge", 3});
+  std::vector<std::string> args;
+  for (size_t i = 0; i < cases.size(); ++i)
+    args.push_back(Common() + "--rows " + std::to_string(cases[i].rows) + " " + cases[i].mode +
+                   " --seed " + std::to_string(cases[i].seed) + " --dump-state " +
+                   Path("auto" + std::to_string(i) + ".json"));
+  const auto results = Puzzles(args);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(args[i]);
+    ASSERT_EQ(results[i].code, 0) << results[i].out;
+    EXPECT_NE(results[i].out.find("autoplay: every piece is home after"), std::string::npos);
+    ExpectSolved(ReadJson(Path("auto" + std::to_string(i) + ".json")),
+                 cases[i].rows * cases[i].rows);
+  }
+}
+
+TEST_F(Cli, AutoplayFinishesResumedBoards) {
+  puzzle_assets::PackBuilder builder(Path("pack"), puzzle_assets::DefaultPackEntries());
+  puzzle_assets::AssetServer server(Path("pack"), &builder);
+  const int port = server.Start(0);
+  ASSERT_GT(port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const std::string link =
+      base + "GameAssets/Quarnival/quarnival-Thumbnail/ArtAsset/ArtAsset_005_1280x1280.jpg";
+  // A board left partway (the end of a headless run saves it, often with a piece in the
+  // finger), then played on by the bot from its save.
+  struct Case {
+    std::string first;
+    int frames;
+    std::string then;
+    int rows;
+  } cases[] = {{"--rows 5 --rotate --autoplay", 300, "--autoplay", 5},
+               {"--rows 6 --rotate --autoplay=merge", 900, "--autoplay=merge", 6},
+               {"--rows 8 --rotate --autoplay", 700, "--autoplay=merge", 8},
+               {"--rows 10 --autoplay=merge", 1500, "--autoplay", 10},
+               {"--rows 12 --rotate --autoplay=merge", 3000, "--autoplay=merge", 12}};
+  std::vector<std::string> first, then;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string common = "--headless --data-dir " + Path("data" + std::to_string(i)) +
+                               " --asset-server " + base + " --link " + link + " ";
+    first.push_back(common + cases[i].first + " --frames " + std::to_string(cases[i].frames) +
+                    " --dump-state " + Path("first" + std::to_string(i) + ".json"));
+    then.push_back(common + "--resume " + cases[i].then + " --dump-state " +
+                   Path("then" + std::to_string(i) + ".json"));
+  }
+  const auto stopped = Puzzles(first);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(first[i]);
+    ASSERT_EQ(stopped[i].code, 1) << stopped[i].out;  // stopped before the end, as planned
+    const auto d = ReadJson(Path("first" + std::to_string(i) + ".json"));
+    int outOfTray = 0;
+    for (const auto& p : d["pieces"]) outOfTray += p["place"] != "tray";
+    ASSERT_GT(outOfTray, 0);
+  }
+  const auto resumed = Puzzles(then);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(then[i]);
+    ASSERT_EQ(resumed[i].code, 0) << resumed[i].out;
+    const auto d = ReadJson(Path("then" + std::to_string(i) + ".json"));
+    EXPECT_EQ(d["data"]["slots"], 1);  // the saved board, played on in its own slot
+    ExpectSolved(d, cases[i].rows * cases[i].rows);
   }
 }
 
