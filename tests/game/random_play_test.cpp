@@ -54,7 +54,13 @@ class RandomPlayTest : public GameSceneTest {
   // No press starts on the home button: leaving the board ends the run.
   Vector2 SafePoint(Vector2 p) {
     p = glm::clamp(p, Vector2(2, 2), Vector2(W() - 2, H() - 2));
-    if (p.x < 320 && p.y > H() - 320) p.y = H() - 330;
+    Vector2 home;
+    auto go = engine::GameObject::Find("HomeButton");
+    if (go.alive() && engine::UiScreenCenter(*go, home)) {
+      const float half = 0.1f * W();
+      if (std::abs(p.x - home.x) < half && std::abs(p.y - home.y) < half)
+        p.x = home.x + (p.x < home.x ? -half : half);
+    }
     return p;
   }
   // A finger's goal over the board: now and then past the screen's edges, as a mouse goes
@@ -173,9 +179,9 @@ class RandomPlayTest : public GameSceneTest {
         auto go = engine::GameObject::Find("ShowCornerPuzzleButton");
         Vector2 at;
         if (go.alive() && engine::UiScreenCenter(*go, at)) {
-          planned_.push_back({GesturePlanner::Step::Down, at});
-          planned_.push_back({GesturePlanner::Step::Wait, {}});
-          planned_.push_back({GesturePlanner::Step::Up, {}});
+          planned_.push_back({GesturePlanner::Step::Down, at, {}});
+          planned_.push_back({GesturePlanner::Step::Wait, {}, {}});
+          planned_.push_back({GesturePlanner::Step::Up, {}, {}});
         }
         filterDue_ = false;
         return;

@@ -401,7 +401,7 @@ TEST_F(PieceTest, AGroupSentHomeLightsNothing) {
 // yet) leaves the group and lands exactly home, where the glide no longer moves it.
 TEST_F(PieceTest, APieceSentHomeWhileGlidingLandsHome) {
   StartGame(6);
-  PuzzleController& n = Loose(2, 2, ViewportToWorld(0.7f, 0.62f));
+  PuzzleController& n = Loose(2, 2, ViewportToWorld(0.55f, 0.62f));
   PuzzleController& s = InSight(3, 2);
   std::deque<GesturePlanner::Step> steps;
   ASSERT_TRUE(GesturePlanner::PlanMove(
