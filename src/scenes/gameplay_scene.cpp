@@ -118,11 +118,13 @@ engine::Ref<engine::Text> Label(const std::string& name, engine::Transform* pare
 }
 
 // The coin balance, the home button and the victory's displays.
-void BuildGameDisplays(engine::Transform* canvas, GameManager& gm) {
+void BuildGameDisplays(engine::Transform* canvas, engine::Transform* dock, GameManager& gm) {
   auto gmRef = engine::RefTo(&gm);
   // In the dock's toolbar row, beside the border filter: anywhere above the dock a loose piece
-  // can lie under it, and a tap meant to turn that piece would leave the game.
-  auto home = IconButton("HomeButton", canvas, {0, 0}, {310, geo::kToolbarY});
+  // can lie under it, and a tap meant to turn that piece would leave the game. A child of the
+  // dock like the other toolbar buttons, so a finger pulling a piece up out of the tray across it
+  // does not leave the tray early.
+  auto home = IconButton("HomeButton", dock, {0, 0}, {310, geo::kToolbarY});
   home->GetComponent<engine::Image>()->sprite = LoadIcon("home");
   home->GetComponent<engine::Button>()->onClick.push_back([gmRef] {
     if (gmRef) gmRef->BackToHome();
@@ -363,7 +365,7 @@ void BuildGameplay() {
     };
   }
 
-  BuildGameDisplays(canvasGo->transform(), *gm);
+  BuildGameDisplays(canvasGo->transform(), tray.strip, *gm);
   gm->previewImage = preview;
   gm->backgroundImage = background;
   gm->backgroundArray = backgrounds;
