@@ -57,6 +57,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class RoutineScheduler;
   GameObject* owner_ = nullptr;
   std::weak_ptr<GameObject> ownerWeak_;
   // Keeps a destroyed object's fields readable while someone still holds this component.

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/physics/physics_world_2d.h"
 #include "platform/render/camera.h"
 
 namespace engine {
@@ -299,7 +300,7 @@ TEST_F(Physics2DTest, ClonesAndLateInstallsTakePart) {
   // Uninstalled, nothing answers; installed again, existing colliders are back.
   Physics2D::Uninstall(engine);
   EXPECT_FALSE(Physics2D::IsInstalled(engine));
-  EXPECT_FALSE(engine.fixedStepHook);
+  EXPECT_FALSE(engine.module<PhysicsWorld2D>());
   std::vector<std::string> lines;
   Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
   EXPECT_FALSE(Physics2D::OverlapPoint({1.4f, 0}, kPieces));
