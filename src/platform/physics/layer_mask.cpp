@@ -16,9 +16,6 @@ std::array<std::string, kLayers>& Names() {
     n[0] = "Default";
     n[2] = "Ignore Raycast";
     n[5] = "UI";
-    n[8] = "PuzzleControl";
-    n[9] = "PuzzleScroll";
-    n[10] = "ExtensionPanel";
     return n;
   }();
   return names;
