@@ -32,7 +32,8 @@ class Component : public Object {
   virtual void OnMouseUp() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
 
-  // Copies for Instantiate; components without a copy are left out of the clone.
+  // Copies for Instantiate (Cloneable gives one). A component without a copy is left out of the
+  // clone, reported once per type ("[engine.instantiate-uncopied]").
   virtual std::shared_ptr<Component> CloneComponent() const { return nullptr; }
 
   Ref<GameObject> gameObject() const;

@@ -12,13 +12,10 @@ namespace {
 PhysicsWorld2D* CurrentWorld() {
   if (!Engine::HasCurrent()) return nullptr;
   PhysicsWorld2D* w = PhysicsWorld2D::Of(Engine::Current());
-  static bool reported = false;
-  if (!w && !reported) {
-    reported = true;
-    Debug::LogError(
-        "[physics.not-installed] a physics query ran on an Engine without "
-        "Physics2D::Install; it finds nothing");
-  }
+  if (!w)
+    Debug::LogErrorOnce("[physics.not-installed]",
+                        "[physics.not-installed] a physics query ran on an Engine without "
+                        "Physics2D::Install; it finds nothing");
   return w;
 }
 }  // namespace
