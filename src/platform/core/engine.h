@@ -37,7 +37,7 @@ class Camera;
 //   7. routines waiting for the next frame, for a time or for a condition;
 //   8. end of frame: destroys, then scene loads;
 //   9. render (the host's job, after Frame returns).
-// The tree may be changed from any hook; destruction and scene loads wait for step 8.
+// The tree may be changed from any phase; destruction and scene loads wait for step 8.
 class Engine {
  public:
   Engine();
