@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config python3
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libbox2d-dev libstb-dev
-  libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libsimdjson-dev libglm-dev
+  libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter librsvg2-bin libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
 )

@@ -5,6 +5,7 @@
 
 #include "board/common_ultilities.h"
 #include "board/game_config.h"
+#include "board/game_layers.h"
 #include "board/pass_information.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
@@ -27,7 +28,6 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-constexpr int kPieceLayer = 8;
 constexpr float kTraySlotSpacing = 200.0f;
 }  // namespace
 
@@ -155,7 +155,7 @@ void PuzzleGenerator::InitPiece(const Ref<engine::GameObject>& piece, Vector2 po
     else
       r->materials[0] = m;
   }
-  piece->layer = kPieceLayer;
+  piece->layer = GameLayers::PuzzleControl.index;
 }
 
 void PuzzleGenerator::CentreBoardMap() {

@@ -29,11 +29,11 @@ void PlayerController::OnInitMoveInDistance(int column) {
 #include <cmath>
 
 #include "board/common_ultilities.h"
+#include "board/game_layers.h"
 #include "board/puzzle_generator.h"
 #include "game/game_manager.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/input/input.h"
-#include "platform/physics/layer_mask.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
 #include "platform/ui/scroll_rect.h"
@@ -82,7 +82,7 @@ void PlayerController::Update() {
   }
   if (!currClickPuzzle || !isMouseOnScroll || isDraggingScroll) return;
   const Vector3 p = currClickPuzzle->transform()->position();
-  const int mask = engine::LayerMask::GetMask("PuzzleScroll");
+  const int mask = GameLayers::PuzzleScroll.mask();
   if (!engine::Physics2D::Raycast(Vector2(p.x, p.y), Vector2(0, 1), 1000.0f, mask)) return;
   auto held = Held();
   // A piece pressed in its slot is in the tray already: it does not come in (and count) again.

@@ -2,6 +2,7 @@
 
 #include "board/common_ultilities.h"
 #include "board/game_config.h"
+#include "board/game_layers.h"
 #include "board/piece_shape_generator.h"
 #include "board/puzzle_generator.h"
 #include "controls/player_controller.h"
@@ -11,7 +12,6 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/box_collider_2d.h"
-#include "platform/physics/layer_mask.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
@@ -177,7 +177,9 @@ bool PuzzleController::IsUpright() const {
 
 float PuzzleController::lightUp() const {
   auto r = GetComponent<engine::MeshRenderer>();
-  return r && !r->materials.empty() && r->materials[0] ? r->materials[0]->GetFloat("_LightUp") : 0;
+  return r && !r->materials.empty() && r->materials[0]
+             ? r->materials[0]->GetFloat(engine::PieceShader::kLightUp)
+             : 0;
 }
 
 void PuzzleController::SetLifted(bool lifted) {
@@ -187,7 +189,7 @@ void PuzzleController::SetLifted(bool lifted) {
     if (auto r = go->GetComponent<engine::MeshRenderer>()) {
       r->sortingOrder = lifted ? 10 : 0;
       if (!r->materials.empty() && r->materials[0])
-        r->materials[0]->SetFloat("_Shadow", lifted ? 2.2f : 1.0f);
+        r->materials[0]->SetFloat(engine::PieceShader::kShadow, lifted ? 2.2f : 1.0f);
     }
   };
   engine::Transform* t = node();
@@ -220,7 +222,7 @@ void PuzzleController::OnClickDownPuzzle() {
   // takes no presses then), and its drop would count it off the board a second time.
   if (isInRightPos) return;
   Vector3 w = PointerWorld();
-  int mask = engine::LayerMask::GetMask("ExtensionPanel");
+  const int mask = GameLayers::ExtensionPanel.mask();
   if (engine::Physics2D::Raycast(Vector2(w.x, w.y), Vector2(0, 0), 100.0f, mask)) return;
   PlayerController* tray = Tray();
   if (tray) tray->OnRegisterCurrentPuzzle(gameObject());
@@ -360,7 +362,7 @@ void PuzzleController::ShootRayBoxCast() {
   const Vector3 p = node()->TransformPoint(Vector3(PieceShapeGenerator::CellCentre(), 0));
   const float side = GameConfig::PUZZLE_BOX_RAY_DEFAULT_SIZE * r;
   auto hits = engine::Physics2D::OverlapBoxAll(Vector2(p.x, p.y), Vector2(side, side), 0,
-                                               engine::LayerMask::GetMask("PuzzleControl"));
+                                               GameLayers::PuzzleControl.mask());
   mergeDir = MergeDirection::NONE;
   for (const auto& hit : hits) {
     if (!hit) continue;
@@ -597,7 +599,8 @@ void PuzzleController::SettleHome() {
   auto r = GetComponent<engine::MeshRenderer>();
   if (!r) return;
   r->sortingOrder = 0;
-  if (!r->materials.empty() && r->materials[0]) r->materials[0]->SetFloat("_Shadow", 0.0f);
+  if (!r->materials.empty() && r->materials[0])
+    r->materials[0]->SetFloat(engine::PieceShader::kShadow, 0.0f);
 }
 
 void PuzzleController::SetToRightPos() {
@@ -629,15 +632,15 @@ engine::Routine PuzzleController::LightUpCour() {
   auto r = GetComponent<engine::MeshRenderer>();
   if (!r || r->materials.empty() || !r->materials[0]) co_return;
   engine::MaterialPtr m = r->materials[0];
-  float v = m->GetFloat("_LightUp");
+  float v = m->GetFloat(engine::PieceShader::kLightUp);
   while (v < 0.5f) {
-    m->SetFloat("_LightUp", v + 0.05f);
-    v = m->GetFloat("_LightUp");
+    m->SetFloat(engine::PieceShader::kLightUp, v + 0.05f);
+    v = m->GetFloat(engine::PieceShader::kLightUp);
     co_await engine::NextFrame();
   }
   while (v > 0.01f) {
-    m->SetFloat("_LightUp", v - 0.05f);
-    v = m->GetFloat("_LightUp");
+    m->SetFloat(engine::PieceShader::kLightUp, v - 0.05f);
+    v = m->GetFloat(engine::PieceShader::kLightUp);
     co_await engine::NextFrame();
   }
 }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "board/game_layers.h"
 #include "board/pass_information.h"
 #include "board/puzzle_generator.h"
 #include "board/puzzle_main.h"
@@ -13,7 +14,6 @@
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/physics/box_collider_2d.h"
-#include "platform/physics/layer_mask.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
@@ -205,7 +205,7 @@ Tray BuildTray(engine::Transform* canvas) {
   image->sprite = sprite;
   image->type = engine::Image::Type::Sliced;
   image->color = Vector4(0.09f, 0.08f, 0.08f, 0.78f);
-  strip->layer = engine::LayerMask::NameToLayer("PuzzleScroll");
+  strip->layer = GameLayers::PuzzleScroll.index;
   strip->AddComponent<engine::BoxCollider2D>();
   strip->AddComponent<RectColliderFit>();
 
@@ -296,7 +296,7 @@ void BuildGameplay() {
   jigsaw->transform()->SetParent(mainGo->transform(), false);
   jigsaw->SetActive(false);  // templates are copied, never drawn
   auto face = std::make_shared<engine::Material>();
-  face->shader = "Piece";
+  face->shader = engine::PieceShader::kName;
   face->name = "scattered-pieces";
   auto rim = Unlit(nullptr, Vector4(1.0f, 0.97f, 0.9f, 0.22f));
   rim->name = "piece-rim";
@@ -414,6 +414,7 @@ void CreateAppManagers() {
 }
 
 void RegisterScenes() {
+  GameLayers::Register();
   engine::SortingLayers::SetDrawOrder({"Background", "BoardMap", "Default", "Preview", "UI"});
   engine::SceneManager::RegisterScene("Gameplay", BuildGameplay);
   engine::SceneManager::RegisterScene("MainMenu", BuildMainMenu);

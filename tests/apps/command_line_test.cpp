@@ -23,9 +23,9 @@ TEST(CommandLine, ParsesTheOptions) {
 
 TEST(CommandLine, RefusesWrongArguments) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--frames"},        {"--frames", "-1"},  {"--frames", "ten"},  {"--rows", "1"},
-      {"--rows", "21"},    {"--screen", "100"}, {"--screen", "0x50"}, {"--rotate"},
-      {"--bogus"},         {"--seed", "x"},     {"--dump-state"},     {"--rows", "--headless"},
+      {"--frames"},     {"--frames", "-1"},  {"--frames", "ten"},  {"--rows", "1"},
+      {"--rows", "21"}, {"--screen", "100"}, {"--screen", "0x50"}, {"--rotate"},
+      {"--bogus"},      {"--seed", "x"},     {"--dump-state"},     {"--rows", "--headless"},
   };
   for (const auto& args : bad) {
     std::string err;
@@ -34,19 +34,49 @@ TEST(CommandLine, RefusesWrongArguments) {
   }
 }
 
+TEST(CommandLine, ValuesJoinedWithEqualsAndTheAutoplayMode) {
+  std::string err;
+  auto o = ParseOptions({"--rows=12", "--frames=0", "--autoplay=merge", "--rows", "14"}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(o->rows, 14);  // the last one given wins
+  EXPECT_EQ(o->frames, 0);
+  EXPECT_TRUE(o->autoplay && o->autoplayMerge);
+  o = ParseOptions({"--autoplay"}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_TRUE(o->autoplay && !o->autoplayMerge);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--autoplay", "merge"}, "unknown argument 'merge' (see --help)"},
+      {{"--autoplay=fast"}, "unknown argument '--autoplay=fast' (see --help)"},
+      {{"--frames", "ten", "--frames", "3"}, "--frames needs a count of 0 or more"},
+      {{"--screen=9x9"}, "--screen: '9x9' is not a size WxH between 16 and 16384"},
+      {{"--link", "ftp://host/a.jpg", "--rows", "6"},
+       "--link: only http and https links are played"},
+  };
+  for (const Case& c : cases) {
+    err.clear();
+    EXPECT_FALSE(ParseOptions(c.args, &err)) << c.args[0];
+    EXPECT_EQ(err, c.message);
+  }
+}
+
 TEST(InputScript, ParsesEveryEventKind) {
   std::vector<ScriptEvent> ev;
   std::string err;
-  ASSERT_TRUE(ParseInputScript("# a comment\n"
-                               "3 down 0 540 300.5\n"
-                               "4 move 0 541 320   # trailing comment\n"
-                               "\n"
-                               "5 up 0\n"
-                               "6 tap MoveInPuzzle\n"
-                               "7 dump out.json\n"
-                               "7 screenshot out.png\n"
-                               "9 quit\n",
-                               ev, &err))
+  ASSERT_TRUE(
+      ParseInputScript("# a comment\n"
+                       "3 down 0 540 300.5\n"
+                       "4 move 0 541 320   # trailing comment\n"
+                       "\n"
+                       "5 up 0\n"
+                       "6 tap MoveInPuzzle\n"
+                       "7 dump out.json\n"
+                       "7 screenshot out.png\n"
+                       "9 quit\n",
+                       ev, &err))
       << err;
   ASSERT_EQ(ev.size(), 7u);
   EXPECT_EQ(ev[0].kind, ScriptEvent::Kind::Down);
@@ -61,10 +91,14 @@ TEST(InputScript, ParsesEveryEventKind) {
 
 TEST(InputScript, NamesTheMalformedLine) {
   const std::vector<std::pair<std::string, std::string>> bad = {
-      {"1 down 0 5\n", "line 1"},          {"x down 0 1 2\n", "line 1"},
-      {"1 up\n", "line 1"},                {"ok\n", "line 1"},
-      {"1 down 0 1 2\n2 jump\n", "line 2"}, {"1 down 12 1 2\n", "line 1"},
-      {"1 tap\n", "line 1"},               {"-1 quit\n", "line 1"},
+      {"1 down 0 5\n", "line 1"},
+      {"x down 0 1 2\n", "line 1"},
+      {"1 up\n", "line 1"},
+      {"ok\n", "line 1"},
+      {"1 down 0 1 2\n2 jump\n", "line 2"},
+      {"1 down 12 1 2\n", "line 1"},
+      {"1 tap\n", "line 1"},
+      {"-1 quit\n", "line 1"},
       {"1 move 0 nan 2\n", "line 1"},
   };
   for (const auto& [text, where] : bad) {

@@ -312,7 +312,7 @@ TEST_F(PieceTest, APieceAtHomeNeverMovesAgain) {
     EXPECT_FALSE(home.enabled());
     EXPECT_FALSE(home.collider2D->enabled());
     auto r = home.GetComponent<engine::MeshRenderer>();
-    EXPECT_EQ(r->materials[0]->GetFloat("_Shadow"), 0.0f) << "no drop shadow";
+    EXPECT_EQ(r->materials[0]->GetFloat(engine::PieceShader::kShadow), 0.0f) << "no drop shadow";
     EXPECT_EQ(r->sortingOrder, 0);
   };
   // Dropped right on its home it lands within the release itself.

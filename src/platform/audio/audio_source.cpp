@@ -8,46 +8,39 @@
 
 namespace engine {
 
-AudioSource::AudioSource(const AudioSource& other)
-    : Cloneable<AudioSource>(other),
-      loop(other.loop),
-      playOnAwake(other.playOnAwake),
-      clip_(other.clip_),
-      volume_(other.volume_) {}
-
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
   if (clip == clip_) return;
-  if (playing_) {
-    Audio::Stop(voice_);
-    playing_ = false;
+  if (now_->playing) {
+    Audio::Stop(now_->voice);
+    now_->playing = false;
   }
   clip_ = std::move(clip);
 }
 
 void AudioSource::SetVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  Audio::SetVolume(voice_, volume_);
+  Audio::SetVolume(now_->voice, volume_);
   DropEndedOneShots();
-  for (const OneShot& s : oneShots_) Audio::SetVolume(s.voice, volume_ * s.scale);
+  for (const OneShot& s : now_->oneShots) Audio::SetVolume(s.voice, volume_ * s.scale);
 }
 
 void AudioSource::Play() {
-  Audio::Stop(voice_);
-  voice_ = {};
-  playing_ = false;
+  Audio::Stop(now_->voice);
+  now_->voice = {};
+  now_->playing = false;
   if (!clip_) return;
-  playing_ = true;
-  loopingNow_ = loop;
-  startTime_ = Time::realtimeSinceStartup();
-  voice_ = Audio::Play(*clip_, loopingNow_, volume_);
+  now_->playing = true;
+  now_->loopingNow = loop;
+  now_->startTime = Time::realtimeSinceStartup();
+  now_->voice = Audio::Play(*clip_, now_->loopingNow, volume_);
 }
 
 void AudioSource::Stop() {
-  Audio::Stop(voice_);
-  voice_ = {};
-  playing_ = false;
-  for (const OneShot& s : oneShots_) Audio::Stop(s.voice);
-  oneShots_.clear();
+  Audio::Stop(now_->voice);
+  now_->voice = {};
+  now_->playing = false;
+  for (const OneShot& s : now_->oneShots) Audio::Stop(s.voice);
+  now_->oneShots.clear();
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
@@ -55,36 +48,36 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
   DropEndedOneShots();
   const float scale = std::clamp(volumeScale, 0.0f, 1.0f);
   const AudioVoice voice = Audio::Play(*clip, false, volume_ * scale);
-  if (voice.channel >= 0) oneShots_.push_back({voice, scale, clip});
+  if (voice.channel >= 0) now_->oneShots.push_back({voice, scale, clip});
 }
 
-double AudioSource::Elapsed() const { return Time::realtimeSinceStartup() - startTime_; }
+double AudioSource::Elapsed() const { return Time::realtimeSinceStartup() - now_->startTime; }
 
 bool AudioSource::isPlaying() const {
-  if (!playing_ || !clip_ || clip_->samples() == 0) return false;
-  return loopingNow_ || Elapsed() < clip_->length();
+  if (!now_->playing || !clip_ || clip_->samples() == 0) return false;
+  return now_->loopingNow || Elapsed() < clip_->length();
 }
 
 float AudioSource::time() const {
   if (!isPlaying()) return 0.0f;
   const double t = Elapsed();
-  return static_cast<float>(loopingNow_ ? std::fmod(t, clip_->length()) : t);
+  return static_cast<float>(now_->loopingNow ? std::fmod(t, clip_->length()) : t);
 }
 
 void AudioSource::DropEndedOneShots() {
-  oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(),
-                                 [](const OneShot& s) { return !Audio::IsPlaying(s.voice); }),
-                  oneShots_.end());
+  now_->oneShots.erase(std::remove_if(now_->oneShots.begin(), now_->oneShots.end(),
+                                      [](const OneShot& s) { return !Audio::IsPlaying(s.voice); }),
+                       now_->oneShots.end());
 }
 
 void AudioSource::Start() {
-  started_ = true;
+  now_->started = true;
   if (playOnAwake) Play();
 }
 
 void AudioSource::OnEnable() {
   // Before the first frame Start does it.
-  if (started_ && playOnAwake) Play();
+  if (now_->started && playOnAwake) Play();
 }
 
 void AudioSource::OnDisable() { Stop(); }

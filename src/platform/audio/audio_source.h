@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
+#include "platform/core/uncopied.h"
 
 namespace engine {
 
@@ -19,9 +20,7 @@ class AudioClip;
 // advances 1/60 s a frame and the device (SDL's dummy driver) drifts apart, unheard.
 class AudioSource : public Cloneable<AudioSource> {
  public:
-  AudioSource() = default;
-  // Copies the settings (clip, volume, loop, playOnAwake), not what is sounding.
-  AudioSource(const AudioSource& other);
+  // A copy takes the settings (clip, volume, loop, playOnAwake), not what is sounding.
 
   bool loop = false;  // read by Play
   // Starts the clip on the source's first frame (after the scene wiring has set it up) and
@@ -62,14 +61,18 @@ class AudioSource : public Cloneable<AudioSource> {
   double Elapsed() const;
   void DropEndedOneShots();
 
+  struct Playback {
+    bool playing = false;
+    bool loopingNow = false;  // loop as it was at Play
+    double startTime = 0;
+    AudioVoice voice;
+    std::vector<OneShot> oneShots;
+    bool started = false;
+  };
+
   std::shared_ptr<AudioClip> clip_;
   float volume_ = 1.0f;
-  bool playing_ = false;
-  bool loopingNow_ = false;  // loop as it was at Play
-  double startTime_ = 0;
-  AudioVoice voice_;
-  std::vector<OneShot> oneShots_;
-  bool started_ = false;
+  Uncopied<Playback> now_;  // what is sounding: a copy starts silent
 };
 
 }  // namespace engine

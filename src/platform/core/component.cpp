@@ -8,7 +8,9 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
-Ref<GameObject> Component::gameObject() const { return owner() ? RefTo(owner()) : Ref<GameObject>(); }
+Ref<GameObject> Component::gameObject() const {
+  return owner() ? RefTo(owner()) : Ref<GameObject>();
+}
 Transform* Component::transform() const { return owner() ? owner()->transform() : nullptr; }
 
 const std::string& Component::name() const {
@@ -34,13 +36,13 @@ void Component::SetEnabled(bool on) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-  return Engine::Current().Start(this, std::move(routine));
+  return Engine::Current().routines().Start(this, std::move(routine));
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {
-  if (handle.state()) Engine::Current().Stop(handle.state());
+  if (handle.state()) Engine::Current().routines().Stop(handle.state());
 }
 
-void Component::StopAllRoutines() { Engine::Current().StopRoutinesOf(this); }
+void Component::StopAllRoutines() { Engine::Current().routines().StopRoutinesOf(this); }
 
 }  // namespace engine

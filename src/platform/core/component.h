@@ -32,7 +32,8 @@ class Component : public Object {
   virtual void OnMouseUp() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
 
-  // Copies for Instantiate; components without a copy are left out of the clone.
+  // Copies for Instantiate (Cloneable gives one). A component without a copy is left out of the
+  // clone, reported once per type ("[engine.instantiate-uncopied]").
   virtual std::shared_ptr<Component> CloneComponent() const { return nullptr; }
 
   Ref<GameObject> gameObject() const;
@@ -57,6 +58,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class RoutineScheduler;
   GameObject* owner_ = nullptr;
   std::weak_ptr<GameObject> ownerWeak_;
   // Keeps a destroyed object's fields readable while someone still holds this component.

@@ -1,6 +1,8 @@
 #include "platform/core/debug.h"
 
 #include <cstdio>
+#include <mutex>
+#include <unordered_set>
 
 namespace engine {
 
@@ -23,5 +25,24 @@ void Debug::LogError(const std::string& line) { Emit(line, stderr); }
 void Debug::SetLogEnabled(bool on) { g_enabled = on; }
 bool Debug::logEnabled() { return g_enabled; }
 void Debug::SetSink(std::function<void(const std::string&)> sink) { g_sink = std::move(sink); }
+
+bool Debug::FirstReport(const std::string& key) {
+  static std::mutex mutex;
+  static std::unordered_set<std::string> reported;
+  std::lock_guard<std::mutex> lock(mutex);
+  return reported.insert(key).second;
+}
+
+bool Debug::LogWarningOnce(const std::string& key, const std::string& line) {
+  if (!FirstReport(key)) return false;
+  LogWarning(line);
+  return true;
+}
+
+bool Debug::LogErrorOnce(const std::string& key, const std::string& line) {
+  if (!FirstReport(key)) return false;
+  LogError(line);
+  return true;
+}
 
 }  // namespace engine

@@ -16,6 +16,15 @@ class Debug {
   static bool logEnabled();
   // Receives every line that is printed (tests); pass nullptr to remove.
   static void SetSink(std::function<void(const std::string&)> sink);
+
+  // Report once: a fault met every frame is worth one line, not one per frame. The first call
+  // with a key in this process logs `line` and answers true; later ones only answer false. The
+  // key is the line's identifier plus what it is about ("[render.shader-unknown] Glow").
+  // Any thread.
+  static bool LogWarningOnce(const std::string& key, const std::string& line);
+  static bool LogErrorOnce(const std::string& key, const std::string& line);
+  // Whether the key is new, counting it as reported (for callers that log by other means).
+  static bool FirstReport(const std::string& key);
 };
 
 }  // namespace engine

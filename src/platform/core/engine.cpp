@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "platform/core/debug.h"
-#include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 
@@ -17,24 +16,9 @@ std::vector<Engine*>& Alive() {
   static std::vector<Engine*> engines;
   return engines;
 }
-constexpr double kFixedStep = 0.02;
 constexpr int kMaxFixedStepsPerFrame = 8;
 constexpr double kTimeEpsilon = 1e-9;
-bool g_quit = false;
-int g_quitCode = 0;
 }  // namespace
-
-int Application::targetFrameRate = -1;
-bool Application::isHeadless = false;
-std::string Application::persistentDataPath = ".";
-std::string Application::cachePath = ".";
-std::string Application::assetsPath = "assets";
-void Application::Quit(int code) {
-  g_quit = true;
-  g_quitCode = code;
-}
-bool Application::quitRequested() { return g_quit; }
-int Application::quitCode() { return g_quitCode; }
 
 Engine::Engine() {
   Alive().push_back(this);
@@ -42,12 +26,15 @@ Engine::Engine() {
   persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
   scenes_.push_back(std::make_unique<Scene>("Untitled"));
   active_ = scenes_.back().get();
-  g_quit = false;
-  g_quitCode = 0;
+  Application::ClearQuit();
 }
 
 Engine::~Engine() {
   Shutdown();
+  // Newest first: a module may lean on one added before it.
+  for (auto& set : phaseModules_) set.clear();
+  while (!modules_.empty()) modules_.pop_back();
+  removedModules_.clear();
   auto& alive = Alive();
   alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
   g_current = alive.empty() ? nullptr : alive.back();
@@ -85,123 +72,56 @@ void Engine::QueueDestroy(Component* c) {
   destroyComponents_.push_back(std::static_pointer_cast<Component>(c->shared_from_this()));
 }
 
-// ---- routines ----
+// ---- modules ----
 
-RoutineHandle Engine::Start(Component* owner, Routine routine) {
-  Routine::Handle h = routine.release();
-  if (!h) return RoutineHandle();
-  if (!owner || !owner->owner() || !owner->owner()->activeInHierarchy() || owner->destroyed_) {
-    Debug::LogWarning(
-        "[engine.routine-inactive] a routine cannot start on an inactive or "
-        "destroyed object");
-    h.destroy();
-    return RoutineHandle();
-  }
-  auto s = h.promise().state;
-  s->handle = h;
-  s->owner = owner->shared_from_this();
-  routines_.push_back(s);
-  owner->routines_.push_back(s);
-  Resume(s);
-  return RoutineHandle(s);
+uint32_t Engine::NextModuleType() {
+  static uint32_t next = 0;
+  return next++;
 }
 
-void Engine::AdoptChild(const std::shared_ptr<RoutineState>& parent,
-                        const std::shared_ptr<RoutineState>& child) {
-  (void)parent;
-  auto owner = child->owner.lock();
-  if (!child->handle) return;
-  routines_.push_back(child);
-  if (auto* c = dynamic_cast<Component*>(owner.get())) c->routines_.push_back(child);
-  Resume(child);
+EngineModule* Engine::FindModule(uint32_t type) const {
+  for (const ModuleEntry& e : modules_)
+    if (e.type == type) return e.module.get();
+  return nullptr;
 }
 
-void Engine::Resume(const std::shared_ptr<RoutineState>& s) {
-  if (s->status != RoutineStatus::Running || !s->handle || s->running) return;
-  s->wait = WaitKind::None;
-  s->condition = nullptr;
-  s->child.reset();
-  s->running = true;
-  Routine::Handle saved = current_;
-  current_ = s->handle;
-  s->handle.resume();
-  current_ = saved;
-  s->running = false;
-  bool ended = s->handle.done() || s->status != RoutineStatus::Running;
-  if (!ended) return;
-  if (s->status == RoutineStatus::Running) s->status = RoutineStatus::Finished;
-  s->handle.destroy();
-  s->handle = {};
-  // The routine awaiting this one goes on at once.
-  if (auto parent = s->parent.lock()) {
-    if (parent->status == RoutineStatus::Running && parent->wait == WaitKind::Child &&
-        parent->child == s && !parent->running)
-      Resume(parent);
+EngineModule& Engine::InsertModule(uint32_t type, std::unique_ptr<EngineModule> m) {
+  EngineModule& added = *m;
+  const uint32_t phases = added.phases();
+  modules_.push_back({type, std::move(m)});
+  for (int p = 0; p < kFramePhaseCount; ++p)
+    if (phases & EngineModule::Bit(static_cast<FramePhase>(p))) phaseModules_[p].push_back(&added);
+  return added;
+}
+
+void Engine::EraseModule(uint32_t type) {
+  auto it = std::find_if(modules_.begin(), modules_.end(),
+                         [type](const ModuleEntry& e) { return e.type == type; });
+  if (it == modules_.end()) return;
+  std::unique_ptr<EngineModule> gone = std::move(it->module);
+  modules_.erase(it);
+  for (auto& set : phaseModules_)
+    for (EngineModule*& m : set)
+      if (m == gone.get()) m = nullptr;
+  if (inFrame_) {
+    removedModules_.push_back(std::move(gone));
+  } else {
+    gone.reset();
+    SettleModules();
   }
 }
 
-void Engine::Stop(const std::shared_ptr<RoutineState>& s) {
-  if (!s || s->status != RoutineStatus::Running) return;
-  s->status = RoutineStatus::Aborted;
-  if (s->child && s->child->status == RoutineStatus::Running) {
-    auto child = s->child;
-    if (child->parent.lock() == s) Stop(child);
-  }
-  // A routine that stops itself is destroyed when it next suspends (see Resume).
-  if (!s->running && s->handle) {
-    s->handle.destroy();
-    s->handle = {};
-  }
+void Engine::RunPhase(FramePhase phase) {
+  // By index: a module may add another while it runs.
+  auto& set = phaseModules_[static_cast<int>(phase)];
+  for (size_t i = 0; i < set.size(); ++i)
+    if (EngineModule* m = set[i]) m->Run(phase);
 }
 
-void Engine::StopRoutinesOf(Component* c) {
-  auto list = std::move(c->routines_);
-  c->routines_.clear();
-  for (auto& w : list)
-    if (auto s = w.lock()) Stop(s);
-}
-
-void Engine::ResumeWaiting(bool fixedPhase) {
-  // New routines started while this runs wait for their own turn.
-  const size_t n = routines_.size();
-  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
-    std::shared_ptr<RoutineState> s = routines_[i];
-    if (s->status != RoutineStatus::Running || s->running) continue;
-    auto owner = s->owner.lock();
-    if (!owner || owner->IsDestroyed()) {
-      Stop(s);
-      continue;
-    }
-    bool due = false;
-    if (fixedPhase) {
-      due = s->wait == WaitKind::FixedStep && s->suspendedStep < fixedSteps_;
-    } else if (s->suspendedFrame < frame_) {
-      switch (s->wait) {
-        case WaitKind::NextFrame:
-        case WaitKind::None:
-          due = true;
-          break;
-        case WaitKind::GameSeconds:
-          due = time_ + kTimeEpsilon >= s->until;
-          break;
-        case WaitKind::RealSeconds:
-          due = realTime_ + kTimeEpsilon >= s->until;
-          break;
-        case WaitKind::Condition:
-          due = !s->condition || s->condition();
-          break;
-        case WaitKind::Child:
-          due = !s->child || s->child->status != RoutineStatus::Running;
-          break;
-        case WaitKind::FixedStep:
-          break;
-      }
-    }
-    if (due) Resume(s);
-  }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](const auto& s) { return s->status != RoutineStatus::Running; }),
-                  routines_.end());
+void Engine::SettleModules() {
+  removedModules_.clear();
+  for (auto& set : phaseModules_)
+    set.erase(std::remove(set.begin(), set.end(), nullptr), set.end());
 }
 
 // ---- frame ----
@@ -239,33 +159,38 @@ void Engine::Frame(double deltaSeconds, double realSeconds) {
   time_ += delta_;
   realTime_ += realSeconds;
 
+  const bool outer = !inFrame_;
+  inFrame_ = true;
   input_.BeginFrame();
-  if (frameStartHook) frameStartHook();
+  RunPhase(FramePhase::FrameStart);
 
   fixedAccumulator_ += delta_;
   int steps = 0;
-  while (fixedAccumulator_ + kTimeEpsilon >= kFixedStep) {
-    fixedAccumulator_ -= kFixedStep;
+  while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedStep) {
+    fixedAccumulator_ -= Time::kFixedStep;
     if (steps++ >= kMaxFixedStepsPerFrame) {
       fixedAccumulator_ = 0;  // a long stall does not replay every missed step
       break;
     }
     ++fixedSteps_;
-    if (fixedStepHook) fixedStepHook();
-    ResumeWaiting(true);
+    RunPhase(FramePhase::FixedStep);
+    routines_.ResumeWaiting(true, clock());
   }
 
-  if (pointerEventHook) pointerEventHook();
-  if (pressHook) pressHook();
+  RunPhase(FramePhase::PointerEvents);
+  RunPhase(FramePhase::Presses);
   RunStarts();
   RunUpdates();
-  ResumeWaiting(false);
+  routines_.ResumeWaiting(false, clock());
 
   ProcessDestroys();
   ApplyLoads();
   ProcessDestroys();
   Compact();
-  if (endOfFrameHook) endOfFrameHook();
+  if (outer) {
+    inFrame_ = false;
+    if (!removedModules_.empty()) SettleModules();
+  }
 }
 
 void Engine::Pause(bool paused) {
@@ -285,7 +210,7 @@ void Engine::DestroyComponentNow(Component* c) {
     c->OnDisable();
   }
   if (c->awoken_) c->OnDestroy();
-  StopRoutinesOf(c);
+  routines_.StopRoutinesOf(c);
   c->destroyed_ = true;
   if (GameObject* go = c->owner()) go->Detach(c);
   c->ownerKeep_.reset();
@@ -309,7 +234,7 @@ void Engine::DestroyNow(GameObject* go) {
     for (auto& c : comps) {
       if (c.get() == g->transform()) continue;
       if (c->awoken_ && !c->destroyed_) c->OnDestroy();
-      StopRoutinesOf(c.get());
+      routines_.StopRoutinesOf(c.get());
       c->destroyed_ = true;
     }
   }
@@ -360,8 +285,7 @@ void Engine::Shutdown() {
   for (auto& g : objects_)
     if (!g->destroyed_ && !g->transform()->parent()) DestroyNow(g.get());
   ProcessDestroys();
-  for (auto& s : routines_) Stop(s);
-  routines_.clear();
+  routines_.StopAll();
   Compact();
   objects_.clear();
   behaviours_.clear();
@@ -447,34 +371,5 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
   return op;
 }
 Scene* SceneManager::GetActiveScene() { return Engine::Current().activeScene(); }
-
-// ---- time and random ----
-
-float Time::deltaTime() { return Engine::Current().deltaTime(); }
-float Time::unscaledDeltaTime() { return Engine::Current().unscaledDeltaTime(); }
-double Time::time() { return Engine::Current().time(); }
-double Time::realtimeSinceStartup() { return Engine::Current().realTime(); }
-uint64_t Time::frameCount() { return Engine::Current().frameCount(); }
-float Time::timeScale() { return Engine::Current().timeScale; }
-void Time::SetTimeScale(float s) { Engine::Current().timeScale = s < 0 ? 0 : s; }
-
-namespace {
-std::mt19937_64& Gen() {
-  static std::mt19937_64 g(20240601);
-  return g;
-}
-}  // namespace
-void Random::Seed(uint64_t seed) { Gen().seed(seed); }
-int Random::Range(int lo, int hi) {
-  if (hi <= lo) return lo;
-  return std::uniform_int_distribution<int>(lo, hi - 1)(Gen());
-}
-float Random::Range(float lo, float hi) {
-  if (hi <= lo) return lo;
-  return std::uniform_real_distribution<float>(lo, std::nextafter(hi, hi + 1.0f))(Gen());
-}
-float Random::value() { return Range(0.0f, 1.0f); }
-uint64_t Random::NextSeed() { return Gen()(); }
-std::mt19937_64& Random::generator() { return Gen(); }
 
 }  // namespace engine

@@ -5,11 +5,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "platform/core/application.h"
 #include "platform/core/component.h"
+#include "platform/core/engine_module.h"
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
+#include "platform/core/routine_scheduler.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 
@@ -21,18 +26,18 @@ class Camera;
 // static facades (Time, Input, SceneManager, GameObject::Create ...) talk to it.
 //
 // Each frame, in this order:
-//   1. input: queued pointer events become touch phases; then the frame-start hook (results
+//   1. input: queued pointer events become touch phases; then the FrameStart modules (results
 //      handed over by worker threads);
-//   2. fixed steps that are due (0.02 s each): the physics sync hook, then routines waiting for
-//      the fixed step;
-//   3. the UI pointer-event hook (enter, exit, down, up);
-//   4. the collider press hook (OnMouseDown / OnMouseUp);
+//   2. fixed steps that are due (Time::kFixedStep each): the FixedStep modules (physics sync),
+//      then routines waiting for the fixed step;
+//   3. the PointerEvents modules (the UI's enter, exit, down, up);
+//   4. the Presses modules (colliders' OnMouseDown / OnMouseUp);
 //   5. Start for components that have not started;
 //   6. Update;
 //   7. routines waiting for the next frame, for a time or for a condition;
 //   8. end of frame: destroys, then scene loads;
 //   9. render (the host's job, after Frame returns).
-// The tree may be changed from any hook; destruction and scene loads wait for step 8.
+// The tree may be changed from any phase; destruction and scene loads wait for step 8.
 class Engine {
  public:
   Engine();
@@ -50,13 +55,18 @@ class Engine {
   // Destroys everything (the persistent scene too), running OnDisable/OnDestroy.
   void Shutdown();
 
-  // Hooks filled in by the modules (physics, UI, network); each may be empty. frameStartHook runs
-  // right after input, before the fixed steps: results of worker threads arrive there.
-  std::function<void()> frameStartHook;
-  std::function<void()> fixedStepHook;
-  std::function<void()> pointerEventHook;
-  std::function<void()> pressHook;
-  std::function<void()> endOfFrameHook;
+  // Modules (engine_module.h), at most one of each type, looked up by their exact type.
+  // AddModule builds one from `args` and runs it in the phases it names, after the modules
+  // already there; when the engine already has one of that type, it is returned unchanged.
+  template <class T, class... Args>
+  T& AddModule(Args&&... args);
+  // The module of that type, or null.
+  template <class T>
+  T* module() const;
+  // Drops the module of that type, if any. Removed inside a phase, it stops running at once and
+  // is destroyed at the end of the frame.
+  template <class T>
+  void RemoveModule();
 
   InputState& input() { return input_; }
   int screenWidth() const { return screenW_; }
@@ -92,19 +102,28 @@ class Engine {
   void AddComponent(const std::shared_ptr<Component>& c);
   void QueueDestroy(GameObject* go);
   void QueueDestroy(Component* c);
-  RoutineHandle Start(Component* owner, Routine routine);
-  void Stop(const std::shared_ptr<RoutineState>& s);
-  void StopRoutinesOf(Component* c);
-  // Resumes a routine; when it ends, the routine waiting on it resumes at once.
-  void Resume(const std::shared_ptr<RoutineState>& s);
-  void AdoptChild(const std::shared_ptr<RoutineState>& parent,
-                  const std::shared_ptr<RoutineState>& child);
-  Routine::Handle current() const { return current_; }
+  RoutineScheduler& routines() { return routines_; }
 
  private:
+  struct ModuleEntry {
+    uint32_t type;
+    std::unique_ptr<EngineModule> module;
+  };
+  static uint32_t NextModuleType();
+  template <class T>
+  static uint32_t ModuleType() {
+    static const uint32_t type = NextModuleType();
+    return type;
+  }
+  EngineModule* FindModule(uint32_t type) const;
+  EngineModule& InsertModule(uint32_t type, std::unique_ptr<EngineModule> m);
+  void EraseModule(uint32_t type);
+  void RunPhase(FramePhase phase);
+  void SettleModules();
+
   void RunStarts();
   void RunUpdates();
-  void ResumeWaiting(bool fixedPhase);
+  RoutineClock clock() const { return {frame_, fixedSteps_, time_, realTime_}; }
   void ProcessDestroys();
   void ApplyLoads();
   void DestroyNow(GameObject* go);
@@ -123,8 +142,15 @@ class Engine {
   std::vector<std::weak_ptr<Component>> pendingStart_;
   std::vector<std::shared_ptr<GameObject>> destroyQueue_;
   std::vector<std::shared_ptr<Component>> destroyComponents_;
-  std::vector<std::shared_ptr<RoutineState>> routines_;
+  RoutineScheduler routines_;
   bool needsCompact_ = false;
+
+  std::vector<ModuleEntry> modules_;  // in the order they were added
+  // One entry per frame phase: the modules that run in it, in order; null where one was removed
+  // while a frame ran.
+  std::vector<EngineModule*> phaseModules_[kFramePhaseCount];
+  std::vector<std::unique_ptr<EngineModule>> removedModules_;
+  bool inFrame_ = false;
 
   std::map<std::string, SceneManager::Builder> builders_;
   std::vector<std::unique_ptr<Scene>> scenes_;
@@ -136,20 +162,24 @@ class Engine {
     bool loading = false;  // an asynchronous load has spent its frame of loading
   };
   std::vector<PendingLoad> loads_;
-  Routine::Handle current_;
 };
 
-// Application-level switches and paths.
-class Application {
- public:
-  static int targetFrameRate;
-  static bool isHeadless;
-  static std::string persistentDataPath;  // set by the host (XDG data folder or --data-dir)
-  static std::string cachePath;
-  static std::string assetsPath;  // resources beside the executable
-  static void Quit(int code = 0);
-  static bool quitRequested();
-  static int quitCode();
-};
+template <class T, class... Args>
+T& Engine::AddModule(Args&&... args) {
+  static_assert(std::is_base_of_v<EngineModule, T>, "a module derives from EngineModule");
+  if (EngineModule* there = FindModule(ModuleType<T>())) return static_cast<T&>(*there);
+  return static_cast<T&>(
+      InsertModule(ModuleType<T>(), std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T>
+T* Engine::module() const {
+  return static_cast<T*>(FindModule(ModuleType<T>()));
+}
+
+template <class T>
+void Engine::RemoveModule() {
+  EraseModule(ModuleType<T>());
+}
 
 }  // namespace engine

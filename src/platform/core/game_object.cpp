@@ -1,6 +1,11 @@
 #include "platform/core/game_object.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
@@ -107,6 +112,25 @@ void GameObject::PropagateActivation(bool nowActive, bool isRoot) {
   for (Transform* child : children) child->owner()->PropagateActivation(nowActive, false);
 }
 
+namespace {
+std::string TypeName(const Component& c) {
+  const char* raw = typeid(c).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> readable(
+      abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+  return status == 0 && readable ? readable.get() : raw;
+}
+
+// Once per type: a template copied a hundred times is one line.
+void ReportUncopied(const Component& c, const GameObject& from) {
+  const std::string type = TypeName(c);
+  Debug::LogWarningOnce("[engine.instantiate-uncopied] " + type,
+                        "[engine.instantiate-uncopied] " + type + " on \"" + from.name +
+                            "\" has no copy (derive it from Cloneable<T>); copies of the "
+                            "object go without it");
+}
+}  // namespace
+
 Ref<GameObject> Instantiate(const Ref<GameObject>& original) {
   if (!original.alive()) return Ref<GameObject>();
   std::function<Ref<GameObject>(GameObject*, Transform*)> clone = [&](GameObject* src,
@@ -127,7 +151,10 @@ Ref<GameObject> Instantiate(const Ref<GameObject>& original) {
     t->SetLocalScale(src->transform()->localScale());
     for (const auto& c : src->components()) {
       if (c.get() == src->transform()) continue;
-      if (auto copy = c->CloneComponent()) go->Attach(copy);
+      if (auto copy = c->CloneComponent())
+        go->Attach(copy);
+      else
+        ReportUncopied(*c, *src);
     }
     for (Transform* child : src->transform()->children()) clone(child->owner(), t);
     go->activeSelf_ = true;
@@ -148,8 +175,9 @@ void Destroy(const Ref<GameObject>& object) {
 void Destroy(const Ref<Component>& component) {
   if (component.get() && !component->IsDestroyed()) {
     if (auto* t = dynamic_cast<Transform*>(component.get())) {
-      Debug::LogError("[engine.destroy-transform] a Transform cannot be destroyed alone; "
-                      "destroy its game object instead");
+      Debug::LogError(
+          "[engine.destroy-transform] a Transform cannot be destroyed alone; "
+          "destroy its game object instead");
       (void)t;
       return;
     }

@@ -71,7 +71,7 @@ bool Routine::ChildAwaiter::await_suspend(Handle parent) {
   parentState->wait = WaitKind::Child;
   parentState->child = childState;
   childState->parent = parentState;
-  e.AdoptChild(parentState, childState);
+  e.routines().AdoptChild(childState);
   if (childState->status != RoutineStatus::Running) {
     parentState->wait = WaitKind::None;
     parentState->child.reset();

@@ -5,22 +5,16 @@
 namespace engine {
 
 namespace {
-// A named type, so that the queue can be found again in the engine's hook.
-struct DrainHook {
-  std::shared_ptr<MainThreadQueue> queue;
-  std::function<void()> previous;
-  void operator()() const {
-    queue->Drain();
-    if (previous) previous();
-  }
+// The engine's module that drains its queue. Workers may hold the queue past the engine.
+struct QueueDrain : EngineModule {
+  std::shared_ptr<MainThreadQueue> queue = std::make_shared<MainThreadQueue>();
+  uint32_t phases() const override { return Bit(FramePhase::FrameStart); }
+  void Run(FramePhase) override { queue->Drain(); }
 };
 }  // namespace
 
 std::shared_ptr<MainThreadQueue> MainThreadQueue::Of(Engine& engine) {
-  if (auto* hook = engine.frameStartHook.target<DrainHook>()) return hook->queue;
-  auto queue = std::make_shared<MainThreadQueue>();
-  engine.frameStartHook = DrainHook{queue, std::move(engine.frameStartHook)};
-  return queue;
+  return engine.AddModule<QueueDrain>().queue;
 }
 
 void MainThreadQueue::Post(std::function<void()> task) {

@@ -10,15 +10,16 @@ namespace engine {
 class Engine;
 
 // Hands work from worker threads to the main thread. Each Engine has at most one queue, drained
-// by its frameStartHook right after input: a task posted during frame N runs at the start of
-// frame N + 1 (or of N if it came before the drain), before any fixed step, Start or Update.
+// by a module of its FrameStart phase, right after input: a task posted during frame N runs at the
+// start of frame N + 1 (or of N if it came before the drain), before any fixed step, Start or
+// Update.
 //
 // Careful: a task whose Engine is gone is destroyed, unrun, on whatever thread drops the last
 // reference to the queue. Capture plain data and weak references only, never a scene object.
 class MainThreadQueue {
  public:
-  // The engine's queue, installed into its frameStartHook on first use. A hook that was already
-  // there keeps running, after the drain. Main thread only.
+  // The engine's queue, added as its module on first use (after the FrameStart modules already
+  // there). Main thread only.
   static std::shared_ptr<MainThreadQueue> Of(Engine& engine);
 
   // Any thread.

@@ -1,7 +1,6 @@
 #include "platform/physics/layer_mask.h"
 
 #include <array>
-#include <set>
 
 #include "platform/core/debug.h"
 
@@ -16,9 +15,6 @@ std::array<std::string, kLayers>& Names() {
     n[0] = "Default";
     n[2] = "Ignore Raycast";
     n[5] = "UI";
-    n[8] = "PuzzleControl";
-    n[9] = "PuzzleScroll";
-    n[10] = "ExtensionPanel";
     return n;
   }();
   return names;
@@ -39,15 +35,15 @@ std::string LayerMask::LayerToName(int layer) {
 }
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
-  static std::set<std::string, std::less<>> reported;
   uint32_t mask = 0;
   for (std::string_view n : names) {
     int layer = NameToLayer(n);
     if (layer >= 0) {
       mask |= 1u << layer;
-    } else if (reported.insert(std::string(n)).second) {
-      Debug::LogWarning("[physics.layer-unknown] no layer is named \"" + std::string(n) +
-                        "\"; it adds nothing to the mask");
+    } else {
+      Debug::LogWarningOnce("[physics.layer-unknown] " + std::string(n),
+                            "[physics.layer-unknown] no layer is named \"" + std::string(n) +
+                                "\"; it adds nothing to the mask");
     }
   }
   return static_cast<int>(mask);

@@ -7,8 +7,8 @@
 namespace engine {
 
 // Named layers 0..31; a GameObject's `layer` picks one and masks are bit sets of layers.
-// Built in: 0 "Default", 2 "Ignore Raycast", 5 "UI", 8 "PuzzleControl" (the pieces),
-// 9 "PuzzleScroll" (the piece tray), 10 "ExtensionPanel".
+// Built in: 0 "Default", 2 "Ignore Raycast", 5 "UI"; a game registers its own layers at start-up.
+// The names are one table for the process, shared by every Engine.
 class LayerMask {
  public:
   // -1 for a name that is not registered.

@@ -12,23 +12,18 @@ namespace {
 PhysicsWorld2D* CurrentWorld() {
   if (!Engine::HasCurrent()) return nullptr;
   PhysicsWorld2D* w = PhysicsWorld2D::Of(Engine::Current());
-  static bool reported = false;
-  if (!w && !reported) {
-    reported = true;
-    Debug::LogError(
-        "[physics.not-installed] a physics query ran on an Engine without "
-        "Physics2D::Install; it finds nothing");
-  }
+  if (!w)
+    Debug::LogErrorOnce("[physics.not-installed]",
+                        "[physics.not-installed] a physics query ran on an Engine without "
+                        "Physics2D::Install; it finds nothing");
   return w;
 }
 }  // namespace
 
 void Physics2D::Install(Engine& engine) {
   if (PhysicsWorld2D::Of(engine)) return;
-  // The hooks own the world, so it goes when the Engine does.
-  auto world = std::make_shared<PhysicsWorld2D>(engine);
-  engine.fixedStepHook = [world] { world->SyncAll(); };
-  engine.pressHook = [world] { world->RoutePress(); };
+  // The engine owns the world as its module, so it goes when the Engine does.
+  PhysicsWorld2D* world = &engine.AddModule<PhysicsWorld2D>(engine);
   for (const auto& go : engine.objects())
     for (const auto& c : go->components())
       if (auto* collider = dynamic_cast<Collider2D*>(c.get()); collider && !c->IsDestroyed()) {
@@ -40,9 +35,8 @@ void Physics2D::Install(Engine& engine) {
 void Physics2D::Uninstall(Engine& engine) {
   PhysicsWorld2D* w = PhysicsWorld2D::Of(engine);
   if (!w) return;
-  w->Close();  // inert now, even if someone kept a copy of the hooks
-  engine.fixedStepHook = nullptr;
-  engine.pressHook = nullptr;
+  w->Close();  // inert now, even while its frame still runs
+  engine.RemoveModule<PhysicsWorld2D>();
 }
 
 bool Physics2D::IsInstalled(const Engine& engine) { return PhysicsWorld2D::Of(engine) != nullptr; }

@@ -25,7 +25,7 @@ class Engine;
 // overlapping. "Topmost" means nearest to the camera: smallest world z of the collider's object,
 // then the object created later.
 //
-// Press routing (the Engine's pressHook): when touch 0 begins, the topmost collider under it on
+// Press routing (the Engine's Presses phase): when touch 0 begins, the topmost collider under it on
 // any layer but "Ignore Raycast" (2) and "UI" (5) gets its object OnMouseDown on every active,
 // enabled component. When touch 0 ends, the same object, if still alive, gets OnMouseUp the same
 // way, even if its collider was disabled or the pointer left it. Needs Camera::main().
@@ -34,11 +34,11 @@ class Physics2D {
   static constexpr int kAllLayers = ~0;
   static constexpr int kDefaultRaycastLayers = ~(1 << 2);
 
-  // Creates the engine's world and fills its fixedStepHook and pressHook (replacing what was
-  // there); colliders that already exist are picked up. Installing twice does nothing. The world
-  // lives as long as those hooks: it goes with the Engine, or with Uninstall.
+  // Adds the engine's world as its module (the FixedStep and Presses phases); colliders that
+  // already exist are picked up. Installing twice does nothing. The world goes with the Engine,
+  // or with Uninstall.
   static void Install(Engine& engine);
-  // Drops the world and empties the two hooks.
+  // Drops the world.
   static void Uninstall(Engine& engine);
   static bool IsInstalled(const Engine& engine);
 

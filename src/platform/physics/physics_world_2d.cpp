@@ -14,13 +14,6 @@ namespace engine {
 
 namespace {
 
-// Worlds by engine. An entry leaves with its world, so an Engine built later at the same address
-// never finds a stale one.
-std::vector<std::pair<const Engine*, PhysicsWorld2D*>>& Registry() {
-  static std::vector<std::pair<const Engine*, PhysicsWorld2D*>> worlds;
-  return worlds;
-}
-
 constexpr float kMinHalfExtent = 1e-6f;
 // Rays longer than this are clipped: Box2D needs a finite segment.
 constexpr float kMaxRayLength = 1e6f;
@@ -49,16 +42,20 @@ void Deliver(GameObject* go, bool down) {
 
 }  // namespace
 
-PhysicsWorld2D::PhysicsWorld2D(Engine& engine) : engine_(&engine), world_(b2Vec2(0, 0)) {
-  Registry().emplace_back(&engine, this);
-}
+PhysicsWorld2D::PhysicsWorld2D(Engine& engine) : engine_(&engine), world_(b2Vec2(0, 0)) {}
 
 PhysicsWorld2D::~PhysicsWorld2D() { Close(); }
 
 PhysicsWorld2D* PhysicsWorld2D::Of(const Engine& engine) {
-  for (auto& [e, w] : Registry())
-    if (e == &engine) return w;
-  return nullptr;
+  PhysicsWorld2D* w = engine.module<PhysicsWorld2D>();
+  return w && !w->closed_ ? w : nullptr;
+}
+
+void PhysicsWorld2D::Run(FramePhase phase) {
+  if (phase == FramePhase::FixedStep)
+    SyncAll();
+  else if (phase == FramePhase::Presses)
+    RoutePress();
 }
 
 void PhysicsWorld2D::Close() {
@@ -73,10 +70,6 @@ void PhysicsWorld2D::Close() {
   slots_.clear();
   freeSlots_.clear();
   pressed_.reset();
-  auto& reg = Registry();
-  reg.erase(
-      std::remove_if(reg.begin(), reg.end(), [this](const auto& p) { return p.second == this; }),
-      reg.end());
 }
 
 void PhysicsWorld2D::Register(Collider2D* c) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/engine_module.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
 #include "platform/physics/collider_2d.h"
@@ -14,19 +15,21 @@ namespace engine {
 
 class Engine;
 
-// Internal to the physics module: the Box2D world behind Physics2D for one Engine. Bodies are
-// static and never simulated; the world is stepped only to let Box2D's broad phase forget moves.
-// Colliders are kept as raw pointers: they leave in OnDestroy (or their destructor), and the
-// world clears their back pointer when it goes first.
-class PhysicsWorld2D {
+// Internal to the physics module: the Box2D world behind Physics2D for one Engine, and the
+// Engine's module that syncs it at each fixed step and routes presses. Bodies are static and
+// never simulated; the world is stepped only to let Box2D's broad phase forget moves. Colliders
+// are kept as raw pointers: they leave in OnDestroy (or their destructor), and the world clears
+// their back pointer when it goes first.
+class PhysicsWorld2D : public EngineModule {
  public:
   explicit PhysicsWorld2D(Engine& engine);
-  ~PhysicsWorld2D();
-  PhysicsWorld2D(const PhysicsWorld2D&) = delete;
-  PhysicsWorld2D& operator=(const PhysicsWorld2D&) = delete;
+  ~PhysicsWorld2D() override;
 
   // The world installed into that engine, or null.
   static PhysicsWorld2D* Of(const Engine& engine);
+
+  uint32_t phases() const override { return Bit(FramePhase::FixedStep) | Bit(FramePhase::Presses); }
+  void Run(FramePhase phase) override;
 
   void Register(Collider2D* c);
   void Unregister(Collider2D* c);

@@ -11,7 +11,7 @@ namespace engine {
 
 enum class BlendMode { Opaque, Alpha };
 
-// Shader choice plus its inputs. Shaders: "Piece" (picture, rim light and "_LightUp"),
+// Shader choice plus its inputs. Shaders: "Piece" (picture, rim light and PieceShader's floats),
 // "Unlit" (texture x colour), "Sprite", "UI" (texture x colour x vertex colour).
 struct Material {
   std::string shader = "Unlit";
@@ -32,6 +32,15 @@ struct Material {
 };
 
 using MaterialPtr = std::shared_ptr<Material>;
+
+// The piece shader and its named floats, spelt here once for the renderer and the game.
+struct PieceShader {
+  static inline const std::string kName = "Piece";
+  // Brightens the face towards white (0 none, 1 white); the rim keeps its own light.
+  static inline const std::string kLightUp = "_LightUp";
+  // Scales the soft shadow's reach: 1 when absent, 0 removes it.
+  static inline const std::string kShadow = "_Shadow";
+};
 
 inline MaterialPtr CopyMaterial(const MaterialPtr& m) {
   return m ? std::make_shared<Material>(*m) : std::make_shared<Material>();

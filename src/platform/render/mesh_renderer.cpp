@@ -5,13 +5,6 @@
 
 namespace engine {
 
-MeshRenderer::MeshRenderer(const MeshRenderer& other)
-    : Cloneable<MeshRenderer>(other),
-      materials(other.materials),
-      sortingLayerID(other.sortingLayerID),
-      sortingOrder(other.sortingOrder),
-      ownsSlot0_(false) {}
-
 MaterialPtr MeshRenderer::sharedMaterial() const {
   return materials.empty() ? nullptr : materials[0];
 }
@@ -21,14 +14,14 @@ void MeshRenderer::SetSharedMaterial(MaterialPtr m) {
     materials.push_back(std::move(m));
   else
     materials[0] = std::move(m);
-  ownsSlot0_ = false;
+  ownsSlot0_.value = false;
 }
 
 MaterialPtr MeshRenderer::material() {
   if (materials.empty()) materials.push_back(nullptr);
-  if (!ownsSlot0_ || !materials[0]) {
+  if (!ownsSlot0_.value || !materials[0]) {
     materials[0] = CopyMaterial(materials[0]);
-    ownsSlot0_ = true;
+    ownsSlot0_.value = true;
   }
   return materials[0];
 }

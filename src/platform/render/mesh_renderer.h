@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/uncopied.h"
 #include "platform/render/material.h"
 
 namespace engine {
@@ -13,10 +14,8 @@ namespace engine {
 // distance from the camera (far first); a SortingGroup above overrides the first two.
 class MeshRenderer : public Cloneable<MeshRenderer> {
  public:
-  MeshRenderer() = default;
   // A copy shares the materials, the instance of slot 0 included, and makes its own instance
   // again on its first material() call.
-  MeshRenderer(const MeshRenderer& other);
 
   std::vector<MaterialPtr> materials;
   int sortingLayerID = 0;
@@ -35,7 +34,7 @@ class MeshRenderer : public Cloneable<MeshRenderer> {
   void SetSortingLayerName(const std::string& name);
 
  private:
-  bool ownsSlot0_ = false;
+  Uncopied<bool> ownsSlot0_;
 };
 
 }  // namespace engine

@@ -42,7 +42,7 @@ void GrowScreenBox(const View& view, const Vector4& ndc, float& x0, float& y0, f
 int g_liveRenderers = 0;
 
 // The shadow is drawn several times at growing offsets so its edge fades over a few pixels.
-// Offsets are pixels of a 1200 px high view (scaled to the real one) times "_Shadow".
+// Offsets are pixels of a 1200 px high view (scaled to the real one) times PieceShader::kShadow.
 constexpr float kShadowTaps[] = {2.0f, 3.5f, 5.0f};
 constexpr int kShadowTapCount = sizeof(kShadowTaps) / sizeof(kShadowTaps[0]);
 constexpr float kShadowAlpha = 0.25f;  // where all taps overlap
@@ -585,7 +585,7 @@ Rect Renderer::Impl::ScreenBounds(Mesh& mesh, const Matrix4& model, float shadow
 }
 
 float Renderer::Impl::ShadowPixel(const Material& m) const {
-  const float reach = m.HasFloat("_Shadow") ? m.GetFloat("_Shadow") : 1.0f;
+  const float reach = m.HasFloat(PieceShader::kShadow) ? m.GetFloat(PieceShader::kShadow) : 1.0f;
   return reach > 0 ? view.h / kReferenceHeight * reach : 0.0f;
 }
 
@@ -735,7 +735,8 @@ void Renderer::Impl::DrawMesh(Mesh& mesh, const Matrix4& model, const MaterialPt
 
   const Material* first = mats[0].get();
   if (first && ShaderLibrary::IsPiece(first->shader) && g->submeshes[0].count > 0) {
-    const float reach = first->HasFloat("_Shadow") ? first->GetFloat("_Shadow") : 1.0f;
+    const float reach =
+        first->HasFloat(PieceShader::kShadow) ? first->GetFloat(PieceShader::kShadow) : 1.0f;
     if (reach > 0) {
       const float total = kShadowAlpha * std::min(reach, 1.0f);
       const float perTap = 1.0f - std::pow(1.0f - total, 1.0f / kShadowTapCount);
@@ -776,7 +777,7 @@ void Renderer::Impl::DrawSubmesh(ShaderProgram& p, const Material& m, const Vect
     p.clipOffsetValue = clipOffset;
   }
   if (p.lightUp >= 0) {
-    const float light = m.GetFloat("_LightUp");
+    const float light = m.GetFloat(PieceShader::kLightUp);
     if (light != p.lightUpValue) {
       glUniform1f(p.lightUp, light);
       p.lightUpValue = light;

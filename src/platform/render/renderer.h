@@ -19,7 +19,7 @@ namespace engine {
 //      intersect).
 // No depth test and no face culling: later draws cover earlier ones, mirrored objects show.
 // Materials with the "Piece" shader get a soft shadow (the first submesh, black, offset down
-// and right; the float "_Shadow", default 1, scales its reach and 0 removes it).
+// and right; the float PieceShader::kShadow, default 1, scales its reach and 0 removes it).
 //
 // GPU copies of meshes and textures are made lazily and follow their `version`; they are freed
 // with the CPU object while this renderer's context lives, and simply forgotten after it.

@@ -1,6 +1,5 @@
 #include "platform/render/shader_library.h"
 
-#include <set>
 #include <vector>
 
 #include "platform/core/debug.h"
@@ -161,9 +160,8 @@ void ShaderLibrary::Release() {
 ShaderProgram& ShaderLibrary::ForShader(const std::string& name) {
   if (IsPiece(name)) return piece_;
   if (name == "Unlit" || name == "Sprite" || name == "UI" || name.empty()) return basic_;
-  static std::set<std::string> reported;
-  if (reported.insert(name).second)
-    Debug::LogWarning("[render.shader-unknown] no shader \"" + name + "\"; drawn as Unlit");
+  Debug::LogWarningOnce("[render.shader-unknown] " + name,
+                        "[render.shader-unknown] no shader \"" + name + "\"; drawn as Unlit");
   return basic_;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/render/material.h"
 
 namespace engine {
 
@@ -24,8 +25,8 @@ struct ShaderProgram {
 
 // The renderer's programs. "Unlit", "Sprite" and "UI" are the same maths (texture x colour x
 // vertex colour) and share a program, so mixing them costs no program change. "Piece" adds the
-// "_LightUp" brightening and a shadow mode. Sources are written once for GLSL 3.30 core and
-// GLSL ES 3.00; only the first line differs.
+// PieceShader::kLightUp brightening and a shadow mode. Sources are written once for GLSL 3.30 core
+// and GLSL ES 3.00; only the first line differs.
 class ShaderLibrary {
  public:
   // Compiles and links in the current context; false with the compiler's log in *error.
@@ -36,7 +37,7 @@ class ShaderLibrary {
   ShaderProgram& piece() { return piece_; }
   // The program for a material's shader name; unknown names draw as "Unlit" (reported once).
   ShaderProgram& ForShader(const std::string& name);
-  static bool IsPiece(const std::string& name) { return name == "Piece"; }
+  static bool IsPiece(const std::string& name) { return name == PieceShader::kName; }
 
   // Full source text of a stage, as compiled (tests and diagnostics).
   static std::string VertexSource(bool gles);

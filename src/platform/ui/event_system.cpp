@@ -15,11 +15,6 @@ namespace engine {
 
 namespace {
 
-std::vector<std::pair<Engine*, EventSystem*>>& Installed() {
-  static std::vector<std::pair<Engine*, EventSystem*>> all;
-  return all;
-}
-
 // Calls f on every enabled handler of kind I on `go`; false when there was none.
 template <class I, class F>
 bool Execute(GameObject* go, F f) {
@@ -54,30 +49,15 @@ Ref<GameObject> RefOf(GameObject* go) { return go ? RefTo(go) : Ref<GameObject>(
 
 }  // namespace
 
-EventSystem::EventSystem(Engine& engine) : engine_(&engine) {
-  Installed().emplace_back(&engine, this);
-}
-
-EventSystem::~EventSystem() {
-  auto& all = Installed();
-  all.erase(
-      std::remove_if(all.begin(), all.end(), [this](const auto& p) { return p.second == this; }),
-      all.end());
-}
+EventSystem::EventSystem(Engine& engine) : engine_(&engine) {}
 
 EventSystem& EventSystem::Install(Engine& engine) {
-  auto sys = std::make_shared<EventSystem>(engine);
-  engine.pointerEventHook = [sys] { sys->Process(); };
-  return *sys;
+  engine.RemoveModule<EventSystem>();
+  return engine.AddModule<EventSystem>(engine);
 }
 
 EventSystem* EventSystem::current() {
-  if (!Engine::HasCurrent()) return nullptr;
-  Engine* e = &Engine::Current();
-  auto& all = Installed();
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (it->first == e) return it->second;
-  return nullptr;
+  return Engine::HasCurrent() ? Engine::Current().module<EventSystem>() : nullptr;
 }
 
 bool EventSystem::IsPointerOverUI(int pointerId) {

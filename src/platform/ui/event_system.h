@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/engine_module.h"
 #include "platform/core/math.h"
 #include "platform/ui/pointer_event_data.h"
 
@@ -13,10 +14,10 @@ class Camera;
 class Engine;
 class Transform;
 
-// The UI's pointer handling, a module of the frame loop rather than a component: Install puts
-// it into engine.pointerEventHook (step 3 of the frame), so UI handlers run before colliders'
-// OnMouseDown and before Update, and it keeps working across scene loads. It lives as long as
-// the engine keeps that hook.
+// The UI's pointer handling, a module of the frame loop rather than a component: Install adds
+// it to the engine's PointerEvents phase (step 3 of the frame), so UI handlers run before
+// colliders' OnMouseDown and before Update, and it keeps working across scene loads. The engine
+// owns it.
 //
 // Each frame it brings every canvas in line with the screen, then for every touch (touch 0 is
 // the mouse on the desktop) finds the topmost UI object under it and delivers enter / exit,
@@ -26,9 +27,9 @@ class Transform;
 // it stops blocking, and the point lies inside every active clipper (RectMask2D) above it.
 // A drag starts once the pointer is dragThreshold screen pixels from the press; then the press
 // is released (OnPointerUp) if another object took it, and no click follows.
-class EventSystem {
+class EventSystem : public EngineModule {
  public:
-  // Replaces whatever was in engine.pointerEventHook.
+  // A fresh system for the engine, replacing the one it had (whose pointers are forgotten).
   static EventSystem& Install(Engine& engine);
   // The system installed in the current engine, or null.
   static EventSystem* current();
@@ -46,13 +47,12 @@ class EventSystem {
   const PointerEventData* pointer(int pointerId) const;
   // Delivers a wheel turn (positive y: away from the user) to the IScrollHandler under `screen`.
   void Scroll(Vector2 screen, Vector2 wheelDelta);
-  // One frame's work (what the hook runs).
+  // One frame's work (what the PointerEvents phase runs).
   void Process();
 
   explicit EventSystem(Engine& engine);
-  ~EventSystem();
-  EventSystem(const EventSystem&) = delete;
-  EventSystem& operator=(const EventSystem&) = delete;
+  uint32_t phases() const override { return Bit(FramePhase::PointerEvents); }
+  void Run(FramePhase) override { Process(); }
 
  private:
   struct Pointer {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/uncopied.h"
 #include "platform/render/canvas_drawable.h"
 #include "platform/ui/rect.h"
 
@@ -74,22 +75,13 @@ class Graphic : public Component, public CanvasDrawable {
                       const Vector4& color);
   static TexturePtr WhiteTexture();
 
-  // A cache left out of copies: a copied graphic (Instantiate) builds its own.
-  template <class T>
-  struct Uncopied {
-    T value;
-    Uncopied() = default;
-    Uncopied(const Uncopied&) {}
-    Uncopied& operator=(const Uncopied&) { return *this; }
-  };
-
  private:
   struct Cache {
     MeshPtr mesh;
     MaterialPtr material;
     std::vector<uint8_t> key;
   };
-  Uncopied<Cache> cache_;
+  Uncopied<Cache> cache_;  // a copied graphic (Instantiate) builds its own
 };
 
 }  // namespace engine

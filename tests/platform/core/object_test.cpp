@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/core/debug.h"
 #include "platform/core/engine.h"
 
 namespace engine {
@@ -90,6 +92,32 @@ TEST(Object, InstantiateCopiesComponentsAndChildren) {
   ASSERT_EQ(copy->transform()->childCount(), 1);
   EXPECT_EQ(copy->transform()->GetChild(0)->localPosition(), Vector3(1, 2, 3));
   EXPECT_EQ(copy->transform()->localEulerAngles(), Vector3(0, 180, 0));
+}
+
+// A component written without Cloneable: Instantiate cannot copy it.
+struct NoCopyProbe : Component {};
+
+TEST(Object, InstantiateReportsAComponentItCannotCopyOncePerType) {
+  Engine e;
+  std::vector<std::string> lines;
+  Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
+  auto tpl = GameObject::Create("tpl");
+  tpl->AddComponent<Probe>();
+  tpl->AddComponent<NoCopyProbe>();
+  auto first = Instantiate(tpl);
+  auto second = Instantiate(tpl);
+  Debug::SetSink(nullptr);
+  for (const auto& copy : {first, second}) {
+    EXPECT_TRUE(copy->GetComponent<Probe>());
+    EXPECT_FALSE(copy->GetComponent<NoCopyProbe>());
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(
+      lines[0].rfind("[engine.instantiate-uncopied] engine::(anonymous namespace)::NoCopyProbe "
+                     "on \"tpl\"",
+                     0),
+      0u)
+      << lines[0];
 }
 
 TEST(Scene, LoadReplacesTheSceneAndKeepsPersistentObjects) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,17 +50,22 @@ TEST(MainThreadQueueTest, ATaskPostedByATaskWaitsForTheNextFrame) {
   EXPECT_EQ(frames, (std::vector<uint64_t>{1, 2}));
 }
 
-TEST(MainThreadQueueTest, OneQueuePerEngineAndAnEarlierHookKeepsRunning) {
+// Another module of the frame's first phase, added before the queue.
+struct Earlier : EngineModule {
+  std::vector<std::string>* order = nullptr;
+  uint32_t phases() const override { return Bit(FramePhase::FrameStart); }
+  void Run(FramePhase) override { order->push_back("earlier"); }
+};
+
+TEST(MainThreadQueueTest, OneQueuePerEngineAndAnEarlierModuleKeepsRunning) {
   Engine engine;
-  int earlier = 0;
-  engine.frameStartHook = [&] { ++earlier; };
+  std::vector<std::string> order;
+  engine.AddModule<Earlier>().order = &order;
   auto queue = MainThreadQueue::Of(engine);
   EXPECT_EQ(MainThreadQueue::Of(engine), queue);
-  bool ran = false;
-  queue->Post([&] { ran = true; });
+  queue->Post([&] { order.push_back("task"); });
   engine.Frame(1.0 / 60, 1.0 / 60);
-  EXPECT_TRUE(ran);
-  EXPECT_EQ(earlier, 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"earlier", "task"}));
 
   // The drain runs before the fixed steps of its frame.
   bool ranBeforeStep = false;

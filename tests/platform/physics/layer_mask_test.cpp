@@ -14,13 +14,14 @@ TEST(LayerMask, BuiltInLayersReadBothWays) {
   struct Case {
     int layer;
     const char* name;
-  } cases[] = {{0, "Default"},       {2, "Ignore Raycast"}, {5, "UI"},
-               {8, "PuzzleControl"}, {9, "PuzzleScroll"},   {10, "ExtensionPanel"}};
+  } cases[] = {{0, "Default"}, {2, "Ignore Raycast"}, {5, "UI"}};
   for (const auto& c : cases) {
     EXPECT_EQ(LayerMask::NameToLayer(c.name), c.layer) << c.name;
     EXPECT_EQ(LayerMask::LayerToName(c.layer), c.name);
   }
-  EXPECT_EQ(LayerMask::NameToLayer("puzzlecontrol"), -1);  // names are exact
+  // The engine names no layer of a game: those wait for the game to register them.
+  for (int layer : {1, 3, 4, 6, 7, 8, 9, 10}) EXPECT_EQ(LayerMask::LayerToName(layer), "") << layer;
+  EXPECT_EQ(LayerMask::NameToLayer("ui"), -1);  // names are exact
   EXPECT_EQ(LayerMask::NameToLayer(""), -1);
   EXPECT_EQ(LayerMask::LayerToName(31), "");
   EXPECT_EQ(LayerMask::LayerToName(32), "");
@@ -29,16 +30,18 @@ TEST(LayerMask, BuiltInLayersReadBothWays) {
 
 TEST(LayerMask, MasksCombineNamedLayersAndSkipUnknownOnesLoudlyOnce) {
   std::vector<std::string> lines;
+  ASSERT_TRUE(LayerMask::Register(8, "MaskTestPieces"));
+  ASSERT_TRUE(LayerMask::Register(9, "MaskTestTray"));
   Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
-  EXPECT_EQ(LayerMask::GetMask("PuzzleControl"), 1 << 8);
-  EXPECT_EQ(LayerMask::GetMask("PuzzleControl", "PuzzleScroll", "UI"),
+  EXPECT_EQ(LayerMask::GetMask("MaskTestPieces"), 1 << 8);
+  EXPECT_EQ(LayerMask::GetMask("MaskTestPieces", "MaskTestTray", "UI"),
             (1 << 8) | (1 << 9) | (1 << 5));
-  EXPECT_EQ(LayerMask::GetMask(std::string("Default"), "PuzzleControl"), 1 | (1 << 8));
+  EXPECT_EQ(LayerMask::GetMask(std::string("Default"), "MaskTestPieces"), 1 | (1 << 8));
   EXPECT_TRUE(lines.empty());
   // A name of its own each run: the report is once per process.
   static int run = 0;
   const std::string unknown = "NoSuchLayer" + std::to_string(++run);
-  EXPECT_EQ(LayerMask::GetMask("PuzzleControl", unknown), 1 << 8);
+  EXPECT_EQ(LayerMask::GetMask("MaskTestPieces", unknown), 1 << 8);
   EXPECT_EQ(LayerMask::GetMask(unknown), 0);
   Debug::SetSink(nullptr);
   ASSERT_EQ(lines.size(), 1u);
@@ -56,13 +59,13 @@ TEST(LayerMask, RegisterNamesAFreeLayerOnlyOnce) {
 
   EXPECT_FALSE(LayerMask::Register(30, "LayerMaskTestOther"));  // layer taken
   EXPECT_FALSE(LayerMask::Register(29, "LayerMaskTestBoard"));  // name taken
-  EXPECT_FALSE(LayerMask::Register(8, "Pieces"));               // built-in layer
+  EXPECT_FALSE(LayerMask::Register(5, "Pieces"));               // built-in layer
   EXPECT_FALSE(LayerMask::Register(32, "LayerMaskTestHigh"));
   EXPECT_FALSE(LayerMask::Register(28, ""));
   Debug::SetSink(nullptr);
   EXPECT_EQ(LayerMask::LayerToName(30), "LayerMaskTestBoard");
   EXPECT_EQ(LayerMask::LayerToName(29), "");
-  EXPECT_EQ(LayerMask::LayerToName(8), "PuzzleControl");
+  EXPECT_EQ(LayerMask::LayerToName(5), "UI");
   ASSERT_EQ(lines.size(), 5u);
   for (const auto& l : lines) EXPECT_EQ(l.rfind("[physics.layer-taken]", 0), 0u) << l;
 }

@@ -10,23 +10,30 @@
 #include "platform/core/engine.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/physics/physics_world_2d.h"
 #include "platform/render/camera.h"
 
 namespace engine {
 namespace {
 
-const int kPieces = LayerMask::GetMask("PuzzleControl");
-const int kTray = LayerMask::GetMask("PuzzleScroll");
+// Layers of the tests' own, named as a game would name its layers.
+constexpr int kPieceLayer = 8, kTrayLayer = 9;
+constexpr int kPieces = 1 << kPieceLayer;
+constexpr int kTray = 1 << kTrayLayer;
 
 class Physics2DTest : public ::testing::Test {
  protected:
-  void SetUp() override { Physics2D::Install(engine); }
+  void SetUp() override {
+    ASSERT_TRUE(LayerMask::Register(kPieceLayer, "Pieces"));
+    ASSERT_TRUE(LayerMask::Register(kTrayLayer, "Tray"));
+    Physics2D::Install(engine);
+  }
 
   // Exactly one fixed step of 0.02 s.
   void Step() { engine.Frame(0.02, 0.02); }
 
   Ref<BoxCollider2D> Box(const std::string& name, Vector3 pos, Vector2 size = {1, 1},
-                         const char* layer = "PuzzleControl") {
+                         const char* layer = "Pieces") {
     auto go = GameObject::Create(name);
     go->layer = LayerMask::NameToLayer(layer);
     go->transform()->SetPosition(pos);
@@ -46,7 +53,7 @@ class Physics2DTest : public ::testing::Test {
 
 TEST_F(Physics2DTest, BoxQueryFindsOnlyTheMaskedLayers) {
   Box("piece-a", {0, 0, 0});
-  Box("tray", {0, 0, 0}, {6, 2}, "PuzzleScroll");
+  Box("tray", {0, 0, 0}, {6, 2}, "Tray");
   Box("piece-b", {1.2f, 0.3f, 0});
   Box("far-piece", {8, 0, 0});
   Step();
@@ -212,7 +219,7 @@ TEST_F(Physics2DTest, SyncTransformsCatchesUpAtOnceAndTimeScaleZeroHoldsCollider
 TEST_F(Physics2DTest, RaycastHitsTheNearestAndAZeroDirectionIsAPointTest) {
   auto near = Box("near", {5, 0, 0});
   auto far = Box("far", {8, 0, 0}, {1, 3});
-  Box("tray", {3, 0, 0}, {0.5f, 0.5f}, "PuzzleScroll");
+  Box("tray", {3, 0, 0}, {0.5f, 0.5f}, "Tray");
   Step();
 
   RaycastHit2D hit = Physics2D::Raycast({0, 0}, {2, 0}, 100, kPieces);  // direction not unit
@@ -299,7 +306,7 @@ TEST_F(Physics2DTest, ClonesAndLateInstallsTakePart) {
   // Uninstalled, nothing answers; installed again, existing colliders are back.
   Physics2D::Uninstall(engine);
   EXPECT_FALSE(Physics2D::IsInstalled(engine));
-  EXPECT_FALSE(engine.fixedStepHook);
+  EXPECT_FALSE(engine.module<PhysicsWorld2D>());
   std::vector<std::string> lines;
   Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
   EXPECT_FALSE(Physics2D::OverlapPoint({1.4f, 0}, kPieces));
@@ -359,8 +366,7 @@ class PressTest : public Physics2DTest {
     camera = cam->AddComponent<Camera>().get();
   }
 
-  Ref<BoxCollider2D> Piece(const std::string& name, Vector3 pos,
-                           const char* layer = "PuzzleControl") {
+  Ref<BoxCollider2D> Piece(const std::string& name, Vector3 pos, const char* layer = "Pieces") {
     auto box = Box(name, pos, {1, 1}, layer);
     box->gameObject()->AddComponent<PressProbe>()->log = &log;
     return box;
@@ -411,7 +417,7 @@ TEST_F(PressTest, NoPressOnEmptySpaceOrOnUiAndIgnoredLayers) {
   Piece("piece", {0, 0, 0});
   Piece("ui", {3, 0, -5}, "UI");
   Piece("ignored", {3, 0, -4}, "Ignore Raycast");
-  Piece("tray", {3, 0, 0}, "PuzzleScroll");
+  Piece("tray", {3, 0, 0}, "Tray");
   Step();
 
   Press({1.5f, 1.5f});
