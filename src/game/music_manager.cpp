@@ -38,18 +38,12 @@ bool ReadSwitch(const char* key) {
 const char* MainMusicName(MainMusic music) { return NameOf(music, kMusicNames); }
 const char* SoundEffectName(SoundEffect effect) { return NameOf(effect, kEffectNames); }
 
-engine::Ref<MusicManager> MusicManager::instance;
-
 void MusicManager::OnInit() {
   isSFXOn = ReadSwitch(kPrefSfx);
   isMusicOn = ReadSwitch(kPrefMusic);
-  if (instance.alive() && instance.get() != this) {
-    // Gone at the end of this frame, before any first frame: the copy's players never start.
-    engine::Destroy(gameObject());
-    return;
-  }
+  // A copy is gone at the end of this frame, before any first frame: its players never start.
+  if (!Registry::Register(*this, engine::SingletonRule::FirstWins)) return;
   engine::DontDestroyOnLoad(gameObject());
-  instance = engine::RefTo(this);
   engine::Debug::SetLogEnabled(false);
   engine::Application::targetFrameRate = 60;
 }
@@ -60,9 +54,7 @@ void MusicManager::Start() {
   if (mainMusic) mainMusic->SetVolume(engine::PlayerPrefs::GetInt(kPrefMusic) != 0 ? 1.0f : 0.0f);
 }
 
-void MusicManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
+void MusicManager::OnDestroy() { Registry::Unregister(*this); }
 
 bool MusicManager::PickPlayers() {
   if (mainMusic && soundEffect) return true;

@@ -11,8 +11,6 @@
 #include "platform/services/analytics_client.h"
 #include "platform/services/utc_time.h"
 
-engine::Ref<FireBaseManager> FireBaseManager::instance;
-
 namespace {
 
 engine::RemoteConfigClient& Config() { return engine::RemoteConfigClient::DefaultInstance(); }
@@ -50,11 +48,7 @@ void FireBaseManager::SetRemoteConfigUrl(std::string url) { Config().SetFetchUrl
 // ---- start-up ----
 
 void FireBaseManager::Awake() {
-  if (instance.alive() && instance.get() != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  instance = engine::RefTo(this);
+  if (!Registry::Register(*this, engine::SingletonRule::FirstWins)) return;
   ReportedOutOfRange().clear();
   // A board started directly logs its first events before the start-up answers: keep them.
   Analytics().HoldEvents();
@@ -62,7 +56,7 @@ void FireBaseManager::Awake() {
 }
 
 void FireBaseManager::Start() {
-  if (instance.get() != this) return;  // a copy on its way out
+  if (!Registry::IsRegistered(*this)) return;  // a copy on its way out
   dependencies_ = std::make_shared<engine::ServiceDependencies>();
   std::weak_ptr<FireBaseManager> self = engine::RefTo(this).shared();
   dependencies_->CheckAsync([self](engine::DependencyStatus status) {
@@ -72,7 +66,7 @@ void FireBaseManager::Start() {
 }
 
 void FireBaseManager::OnDestroy() {
-  if (instance.get() != this) return;
+  if (!Registry::Unregister(*this)) return;
   dependencies_.reset();
   // Events still waiting for the start-up's answer were handed over all the same: write them.
   auto& analytics = Analytics();
