@@ -16,11 +16,9 @@ namespace {
 engine::RemoteConfigClient& Config() { return engine::RemoteConfigClient::DefaultInstance(); }
 engine::AnalyticsClient& Analytics() { return engine::AnalyticsClient::Default(); }
 
-// Remote values already reported as out of range, so a getter called every frame logs once.
-std::map<std::string, int64_t>& ReportedOutOfRange() {
-  static std::map<std::string, int64_t> reported;
-  return reported;
-}
+// A getter called every frame logs a remote value out of range once (again when it changes, and
+// again for each new manager).
+constexpr const char* kOutOfRange = "[fire-base.int-out-of-range] ";
 
 // What the client holds for the key, or the built-in default when it holds nothing (no
 // defaults installed): the game always gets a usable value.
@@ -49,7 +47,7 @@ void FireBaseManager::SetRemoteConfigUrl(std::string url) { Config().SetFetchUrl
 
 void FireBaseManager::Awake() {
   if (!Registry::Register(*this, engine::SingletonRule::FirstWins)) return;
-  ReportedOutOfRange().clear();
+  engine::Debug::ForgetReports(kOutOfRange);
   // A board started directly logs its first events before the start-up answers: keep them.
   Analytics().HoldEvents();
   engine::DontDestroyOnLoad(gameObject());
@@ -166,14 +164,9 @@ int FireBaseManager::GetIntValue(const std::string& key) {
   static const nlohmann::json builtIn = DefaultValues();
   auto it = builtIn.find(key);
   int answer = it != builtIn.end() ? it->get<int>() : 0;
-  auto& reported = ReportedOutOfRange();
-  auto seen = reported.find(key);
-  if (seen == reported.end() || seen->second != wide) {
-    reported[key] = wide;
-    engine::Debug::LogWarning("[fire-base.int-out-of-range] \"" + key +
-                              "\" = " + std::to_string(wide) +
+  if (engine::Debug::FirstReport(kOutOfRange + key, std::to_string(wide)))
+    engine::Debug::LogWarning(kOutOfRange + ("\"" + key + "\" = ") + std::to_string(wide) +
                               " does not fit a 32-bit int; using " + std::to_string(answer));
-  }
   return answer;
 }
 
