@@ -2,15 +2,14 @@
 
 #include "platform/core/engine.h"
 
-engine::Ref<PassInformation> PassInformation::instance;
-
 void PassInformation::Awake() {
-  instance = engine::RefTo(this);
+  Registry::Register(*this, engine::SingletonRule::LastWins);
   engine::DontDestroyOnLoad(gameObject());
 }
+
+void PassInformation::OnDestroy() { Registry::Unregister(*this); }
 
 int PassInformation::GetPiecesRow() {
   engine::Destroy(gameObject());
   return rowNumber;
 }
-

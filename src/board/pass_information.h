@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/singleton.h"
 #include "platform/render/texture.h"
 
 class DifficultSelectionUI;
@@ -12,7 +13,7 @@ class DifficultSelectionUI;
 // reads it on its first frame and then disposes of it.
 class PassInformation : public engine::Component {
  public:
-  static engine::Ref<PassInformation> Instance() { return instance; }
+  static engine::Ref<PassInformation> Instance() { return Registry::Instance(); }
 
   engine::Ref<DifficultSelectionUI> difficultSelection;
   engine::TexturePtr gameplayImage;
@@ -25,6 +26,7 @@ class PassInformation : public engine::Component {
   bool isRotatingGameMode = false;
 
   void Awake() override;
+  void OnDestroy() override;
 
   engine::TexturePtr GetImagePreview() const { return gameplayImage; }
   // Schedules this object's destruction at the end of the frame, then answers the row count.
@@ -52,5 +54,5 @@ class PassInformation : public engine::Component {
   }
 
  private:
-  static engine::Ref<PassInformation> instance;
+  using Registry = engine::Singleton<PassInformation>;
 };

@@ -12,18 +12,12 @@
 #include "platform/core/game_object.h"
 #include "platform/storage/file_system.h"
 
-engine::Ref<DataManager> DataManager::instance;
-
 void DataManager::Awake() {
-  if (instance.alive() && instance.get() != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
+  if (!Registry::Register(*this, engine::SingletonRule::FirstWins)) return;
   engine::DontDestroyOnLoad(gameObject());
-  instance = engine::RefTo(this);
 }
 
-bool DataManager::IsDuplicate() const { return instance.get() != this; }
+bool DataManager::IsDuplicate() const { return !Registry::IsRegistered(*this); }
 
 void DataManager::OnEnable() { BuildLists(); }
 
@@ -37,7 +31,7 @@ void DataManager::Update() { ReportWrites(); }
 
 void DataManager::OnDestroy() {
   FlushWrites();
-  if (instance.get() == this) instance.reset();
+  Registry::Unregister(*this);
 }
 
 void DataManager::FlushWrites() {

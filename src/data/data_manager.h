@@ -7,6 +7,7 @@
 #include "data/save_file.h"
 #include "data/save_settings.h"
 #include "platform/core/component.h"
+#include "platform/core/singleton.h"
 #include "platform/storage/background_file_writer.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ class DataManager : public engine::Component {
   static constexpr const char* SAVE_FILE_NAME = "SaveFile.json";
   static constexpr const char* RETIRED_HOST_PREFIX = SaveSettings::RETIRED_PICTURE_HOST_PREFIX;
 
-  static engine::Ref<DataManager> Instance() { return instance; }
+  static engine::Ref<DataManager> Instance() { return Registry::Instance(); }
 
   std::string SAVE_PATH;  // formed on the first frame
   SaveFile saveFile;
@@ -69,7 +70,7 @@ class DataManager : public engine::Component {
   static constexpr int kKeptAside = 3;
 
  private:
-  static engine::Ref<DataManager> instance;
+  using Registry = engine::Singleton<DataManager>;
 
   bool IsDuplicate() const;
   // Removes what killed writes and earlier starts left beside the file.

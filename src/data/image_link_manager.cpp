@@ -22,8 +22,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 }  // namespace
 
-engine::Ref<ImageLinkManager> ImageLinkManager::instance;
-
 const char* const ImageLinkManager::kCategoryNames[kCategoryCount] = {
     "CityAsset",       "NatureAsset", "FlowerAsset", "FoodAsset",    "AnimalAsset", "MacroAsset",
     "ArtAsset",        "AnimeAsset",  "LoveAsset",   "FantasyAsset", "MusicAsset",  "HolidaysAsset",
@@ -41,11 +39,7 @@ std::string ExtensionMethods::ToLink1280x1280(const std::string& link) {
 }
 
 void ImageLinkManager::Awake() {
-  if (instance && instance.get() != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  instance = engine::RefTo(this);
+  if (!Registry::Register(*this, engine::SingletonRule::FirstWins)) return;
   imageLoad = std::make_shared<engine::ImageLoader>();
   loadImagePreview = std::make_shared<engine::ImageLoader>(true);
   OnInit();
@@ -54,9 +48,7 @@ void ImageLinkManager::Awake() {
   engine::DontDestroyOnLoad(gameObject());
 }
 
-void ImageLinkManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
+void ImageLinkManager::OnDestroy() { Registry::Unregister(*this); }
 
 std::string ImageLinkManager::ReplaceLinkFirebaseStorage(const std::string& oldLink,
                                                          const std::string& catName) const {

@@ -6,6 +6,7 @@
 
 #include "data/image_struct.h"
 #include "platform/core/component.h"
+#include "platform/core/singleton.h"
 #include "platform/render/texture.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ class ImageLoader;
 // list (filled by the gallery views), and the two picture loaders the menus share.
 class ImageLinkManager : public engine::Component {
  public:
-  static engine::Ref<ImageLinkManager> Instance() { return instance; }
+  static engine::Ref<ImageLinkManager> Instance() { return Registry::Instance(); }
 
   static constexpr int kCategoryCount = 17;
   static const char* const kCategoryNames[kCategoryCount];  // "CityAsset" ... by index - 1
@@ -87,10 +88,10 @@ class ImageLinkManager : public engine::Component {
   std::shared_ptr<engine::ImageLoader> GetImageLoad();
 
  private:
+  using Registry = engine::Singleton<ImageLinkManager>;
   // Reads one resource, rewritten; an empty list (and one console line) when it is missing or
   // broken.
   ImageStruct ReadList(const std::string& resource, const std::string& rewrittenText) const;
-  static engine::Ref<ImageLinkManager> instance;
 };
 
 // The catalogue object as the menu scene holds it (survives scene loads; a second one removes

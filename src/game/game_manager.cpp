@@ -19,13 +19,9 @@
 
 using engine::Vector3;
 
-engine::Ref<GameManager> GameManager::instance;
+void GameManager::Awake() { Registry::Register(*this, engine::SingletonRule::LastWins); }
 
-void GameManager::Awake() { instance = engine::RefTo(this); }
-
-void GameManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
+void GameManager::OnDestroy() { Registry::Unregister(*this); }
 
 int GameManager::BaseReward(int totalPieces, bool rotationMode) {
   int normal = 0;

@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/routine.h"
+#include "platform/core/singleton.h"
 #include "platform/core/transform.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
@@ -25,7 +26,7 @@ class CameraControl;
 // and the camera through it, and reads its shared flags every frame.
 class GameManager : public engine::Component {
  public:
-  static engine::Ref<GameManager> Instance() { return instance; }
+  static engine::Ref<GameManager> Instance() { return Registry::Instance(); }
 
   // Scene references, wired with the scene.
   engine::MaterialPtr puzzleMat;
@@ -136,6 +137,6 @@ class GameManager : public engine::Component {
   void OnDestroy() override;
 
  private:
+  using Registry = engine::Singleton<GameManager>;
   void ApplyHintButtonRule(int balance);
-  static engine::Ref<GameManager> instance;
 };

@@ -6,6 +6,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/game_object.h"
 #include "platform/storage/player_prefs.h"
 
@@ -13,16 +14,18 @@ namespace {
 
 constexpr const char* kPrefMusic = "isMusicOn";
 constexpr const char* kPrefSfx = "isSFXOn";
-constexpr std::array<const char*, 4> kMusicNames{"THEME_SONG_1", "THEME_SONG_2", "THEME_SONG_3",
-                                                 "THEME_SONG_4"};
-constexpr std::array<const char*, 4> kEffectNames{"DAT_PUZZLE_1", "DAT_PUZZLE_2", "POP_UP",
-                                                  "VICTORY_SOUND"};
-
-template <class E, size_t N>
-const char* NameOf(E value, const std::array<const char*, N>& names) {
-  const auto i = static_cast<size_t>(value);
-  return i < N ? names[i] : "";
-}
+constexpr auto kMusicNames =
+    engine::MakeEnumNames<MainMusic>({{MainMusic::THEME_SONG_1, "THEME_SONG_1"},
+                                      {MainMusic::THEME_SONG_2, "THEME_SONG_2"},
+                                      {MainMusic::THEME_SONG_3, "THEME_SONG_3"},
+                                      {MainMusic::THEME_SONG_4, "THEME_SONG_4"}},
+                                     "");
+constexpr auto kEffectNames =
+    engine::MakeEnumNames<SoundEffect>({{SoundEffect::DAT_PUZZLE_1, "DAT_PUZZLE_1"},
+                                        {SoundEffect::DAT_PUZZLE_2, "DAT_PUZZLE_2"},
+                                        {SoundEffect::POP_UP, "POP_UP"},
+                                        {SoundEffect::VICTORY_SOUND, "VICTORY_SOUND"}},
+                                       "");
 
 // Reads a switch, writing 1 when the key is absent.
 bool ReadSwitch(const char* key) {
@@ -35,21 +38,15 @@ bool ReadSwitch(const char* key) {
 
 }  // namespace
 
-const char* MainMusicName(MainMusic music) { return NameOf(music, kMusicNames); }
-const char* SoundEffectName(SoundEffect effect) { return NameOf(effect, kEffectNames); }
-
-engine::Ref<MusicManager> MusicManager::instance;
+const char* MainMusicName(MainMusic music) { return kMusicNames(music); }
+const char* SoundEffectName(SoundEffect effect) { return kEffectNames(effect); }
 
 void MusicManager::OnInit() {
   isSFXOn = ReadSwitch(kPrefSfx);
   isMusicOn = ReadSwitch(kPrefMusic);
-  if (instance.alive() && instance.get() != this) {
-    // Gone at the end of this frame, before any first frame: the copy's players never start.
-    engine::Destroy(gameObject());
-    return;
-  }
+  // A copy is gone at the end of this frame, before any first frame: its players never start.
+  if (!Registry::Register(*this, engine::SingletonRule::FirstWins)) return;
   engine::DontDestroyOnLoad(gameObject());
-  instance = engine::RefTo(this);
   engine::Debug::SetLogEnabled(false);
   engine::Application::targetFrameRate = 60;
 }
@@ -60,9 +57,7 @@ void MusicManager::Start() {
   if (mainMusic) mainMusic->SetVolume(engine::PlayerPrefs::GetInt(kPrefMusic) != 0 ? 1.0f : 0.0f);
 }
 
-void MusicManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
+void MusicManager::OnDestroy() { Registry::Unregister(*this); }
 
 bool MusicManager::PickPlayers() {
   if (mainMusic && soundEffect) return true;
@@ -146,8 +141,10 @@ engine::Ref<MusicManager> CreateMusicManagerObject(engine::Scene* scene) {
 nlohmann::json AudioStateJson() {
   const engine::Ref<MusicManager> m = MusicManager::Instance();
   nlohmann::json effects = nlohmann::json::object();
-  for (size_t i = 0; i < kEffectNames.size(); ++i)
-    effects[kEffectNames[i]] = m ? m->effectsPlayed(static_cast<SoundEffect>(i)) : 0;
+  for (size_t i = 0; i < kEffectNames.size(); ++i) {
+    const auto effect = static_cast<SoundEffect>(i);
+    effects[SoundEffectName(effect)] = m ? m->effectsPlayed(effect) : 0;
+  }
   if (!m) {
     // Nothing plays; the switches are as stored (absent counts as on), and nothing is written.
     const auto stored = [](const char* key) { return engine::PlayerPrefs::GetInt(key, 1) != 0; };

@@ -9,6 +9,7 @@
 #include "board/game_config.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
+#include "platform/core/singleton.h"
 
 namespace engine {
 class AudioClip;
@@ -29,7 +30,7 @@ const char* SoundEffectName(SoundEffect effect);
 // the first frame, or by the first call that needs them if that comes sooner.
 class MusicManager : public engine::Component {
  public:
-  static engine::Ref<MusicManager> Instance() { return instance; }
+  static engine::Ref<MusicManager> Instance() { return Registry::Instance(); }
 
   bool isSFXOn = false;
   bool isMusicOn = false;
@@ -67,7 +68,7 @@ class MusicManager : public engine::Component {
   int effectsPlayed(SoundEffect effect) const;
 
  private:
-  static engine::Ref<MusicManager> instance;
+  using Registry = engine::Singleton<MusicManager>;
   bool PickPlayers();
 
   std::array<int, 4> effectsPlayed_{};

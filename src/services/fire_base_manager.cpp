@@ -11,18 +11,14 @@
 #include "platform/services/analytics_client.h"
 #include "platform/services/utc_time.h"
 
-engine::Ref<FireBaseManager> FireBaseManager::instance;
-
 namespace {
 
 engine::RemoteConfigClient& Config() { return engine::RemoteConfigClient::DefaultInstance(); }
 engine::AnalyticsClient& Analytics() { return engine::AnalyticsClient::Default(); }
 
-// Remote values already reported as out of range, so a getter called every frame logs once.
-std::map<std::string, int64_t>& ReportedOutOfRange() {
-  static std::map<std::string, int64_t> reported;
-  return reported;
-}
+// A getter called every frame logs a remote value out of range once (again when it changes, and
+// again for each new manager).
+constexpr const char* kOutOfRange = "[fire-base.int-out-of-range] ";
 
 // What the client holds for the key, or the built-in default when it holds nothing (no
 // defaults installed): the game always gets a usable value.
@@ -50,19 +46,15 @@ void FireBaseManager::SetRemoteConfigUrl(std::string url) { Config().SetFetchUrl
 // ---- start-up ----
 
 void FireBaseManager::Awake() {
-  if (instance.alive() && instance.get() != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  instance = engine::RefTo(this);
-  ReportedOutOfRange().clear();
+  if (!Registry::Register(*this, engine::SingletonRule::FirstWins)) return;
+  engine::Debug::ForgetReports(kOutOfRange);
   // A board started directly logs its first events before the start-up answers: keep them.
   Analytics().HoldEvents();
   engine::DontDestroyOnLoad(gameObject());
 }
 
 void FireBaseManager::Start() {
-  if (instance.get() != this) return;  // a copy on its way out
+  if (!Registry::IsRegistered(*this)) return;  // a copy on its way out
   dependencies_ = std::make_shared<engine::ServiceDependencies>();
   std::weak_ptr<FireBaseManager> self = engine::RefTo(this).shared();
   dependencies_->CheckAsync([self](engine::DependencyStatus status) {
@@ -72,7 +64,7 @@ void FireBaseManager::Start() {
 }
 
 void FireBaseManager::OnDestroy() {
-  if (instance.get() != this) return;
+  if (!Registry::Unregister(*this)) return;
   dependencies_.reset();
   // Events still waiting for the start-up's answer were handed over all the same: write them.
   auto& analytics = Analytics();
@@ -172,14 +164,9 @@ int FireBaseManager::GetIntValue(const std::string& key) {
   static const nlohmann::json builtIn = DefaultValues();
   auto it = builtIn.find(key);
   int answer = it != builtIn.end() ? it->get<int>() : 0;
-  auto& reported = ReportedOutOfRange();
-  auto seen = reported.find(key);
-  if (seen == reported.end() || seen->second != wide) {
-    reported[key] = wide;
-    engine::Debug::LogWarning("[fire-base.int-out-of-range] \"" + key +
-                              "\" = " + std::to_string(wide) +
+  if (engine::Debug::FirstReport(kOutOfRange + key, std::to_string(wide)))
+    engine::Debug::LogWarning(kOutOfRange + ("\"" + key + "\" = ") + std::to_string(wide) +
                               " does not fit a 32-bit int; using " + std::to_string(answer));
-  }
   return answer;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/singleton.h"
 #include "platform/services/config_value.h"
 #include "platform/services/remote_config_client.h"
 #include "platform/services/service_dependencies.h"
@@ -26,7 +27,7 @@ class FireBaseManager : public engine::Component {
   static constexpr const char* SHOW_FULL_AD_START_GAME = "show_full_ad_start_game";
   static constexpr const char* TIME_OUT_DOWNLOAD = "time_out_download";
 
-  static engine::Ref<FireBaseManager> Instance() { return instance; }
+  static engine::Ref<FireBaseManager> Instance() { return Registry::Instance(); }
 
   engine::DependencyStatus dependencyStatus = engine::DependencyStatus::UnavailableOther;
   bool isFirebaseInitialized = false;
@@ -76,7 +77,7 @@ class FireBaseManager : public engine::Component {
   void OnDependencies(engine::DependencyStatus status);
 
  private:
-  static engine::Ref<FireBaseManager> instance;
+  using Registry = engine::Singleton<FireBaseManager>;
   std::shared_ptr<engine::ServiceDependencies> dependencies_;
 };
 

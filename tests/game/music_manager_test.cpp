@@ -222,4 +222,24 @@ TEST_F(MusicManagerTest, AnEnumerationValueWithoutAClipChangesNothing) {
   EXPECT_EQ(Lines("[music.no-clip] "), 2);
 }
 
+TEST(MusicNames, EveryTrackAndEffectKeepsItsNameAndOthersAnswerEmpty) {
+  struct Case {
+    std::string got;
+    const char* want;
+  } cases[] = {
+      {MainMusicName(MainMusic::THEME_SONG_1), "THEME_SONG_1"},
+      {MainMusicName(MainMusic::THEME_SONG_2), "THEME_SONG_2"},
+      {MainMusicName(MainMusic::THEME_SONG_3), "THEME_SONG_3"},
+      {MainMusicName(MainMusic::THEME_SONG_4), "THEME_SONG_4"},
+      {MainMusicName(static_cast<MainMusic>(4)), ""},
+      {MainMusicName(static_cast<MainMusic>(-1)), ""},
+      {SoundEffectName(SoundEffect::DAT_PUZZLE_1), "DAT_PUZZLE_1"},
+      {SoundEffectName(SoundEffect::DAT_PUZZLE_2), "DAT_PUZZLE_2"},
+      {SoundEffectName(SoundEffect::POP_UP), "POP_UP"},
+      {SoundEffectName(SoundEffect::VICTORY_SOUND), "VICTORY_SOUND"},
+      {SoundEffectName(static_cast<SoundEffect>(4)), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
 }  // namespace

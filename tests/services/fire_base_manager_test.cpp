@@ -204,7 +204,7 @@ TEST_F(FireBaseManagerTest, WrongKindsAndOversizedIntegersKeepTheirDefaults) {
       "show_full_ad_start_game": "false", "coin_rewarded_by_watch_ad": 150})");
   FireBaseManager::SetRemoteConfigUrl(server.Url("/remote-config.json"));
   engine::Engine e;
-  StartUp(e);
+  auto manager = StartUp(e);
   EXPECT_EQ(Count("[remote-config.wrong-type] \"coin_reward_multiply\""), 1);
   EXPECT_EQ(Count("[remote-config.wrong-type] \"show_full_ad_start_game\""), 1);
   for (int i = 0; i < 3; ++i) {
@@ -217,6 +217,13 @@ TEST_F(FireBaseManagerTest, WrongKindsAndOversizedIntegersKeepTheirDefaults) {
   EXPECT_TRUE(FireBaseManager::GetShowFullAdEnableStartGame());
   EXPECT_EQ(FireBaseManager::GetCoinRewardWatchAd(), 150);
   EXPECT_EQ(Count("[fire-base.int-out-of-range]"), 2);
+  // A manager made anew reports the values it meets again, once.
+  engine::Destroy(manager->gameObject());
+  e.Frame(1.0 / 60, 1.0 / 60);
+  engine::GameObject::Create("again")->AddComponent<FireBaseManager>();
+  EXPECT_EQ(FireBaseManager::GetHintCost(), 10);
+  EXPECT_EQ(FireBaseManager::GetHintCost(), 10);
+  EXPECT_EQ(Count("[fire-base.int-out-of-range] \"hint_money\""), 2);
 }
 
 TEST_F(FireBaseManagerTest, WithoutInstalledDefaultsTheGettersAnswerTheBuiltInValues) {

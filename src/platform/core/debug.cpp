@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace engine {
 
@@ -26,11 +26,38 @@ void Debug::SetLogEnabled(bool on) { g_enabled = on; }
 bool Debug::logEnabled() { return g_enabled; }
 void Debug::SetSink(std::function<void(const std::string&)> sink) { g_sink = std::move(sink); }
 
+namespace {
+// Reported keys with the state they were last reported with.
+struct Reports {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::string> states;
+};
+Reports& TheReports() {
+  static Reports reports;
+  return reports;
+}
+}  // namespace
+
 bool Debug::FirstReport(const std::string& key) {
-  static std::mutex mutex;
-  static std::unordered_set<std::string> reported;
-  std::lock_guard<std::mutex> lock(mutex);
-  return reported.insert(key).second;
+  Reports& r = TheReports();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.states.try_emplace(key).second;
+}
+
+bool Debug::FirstReport(const std::string& key, const std::string& state) {
+  Reports& r = TheReports();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto [it, added] = r.states.try_emplace(key, state);
+  if (added) return true;
+  if (it->second == state) return false;
+  it->second = state;
+  return true;
+}
+
+void Debug::ForgetReports(const std::string& prefix) {
+  Reports& r = TheReports();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::erase_if(r.states, [&](const auto& entry) { return entry.first.starts_with(prefix); });
 }
 
 bool Debug::LogWarningOnce(const std::string& key, const std::string& line) {

@@ -25,6 +25,12 @@ class Debug {
   static bool LogErrorOnce(const std::string& key, const std::string& line);
   // Whether the key is new, counting it as reported (for callers that log by other means).
   static bool FirstReport(const std::string& key);
+  // The same for a fault whose detail can change (a remote value out of range): true also when
+  // the key was last reported with another `state`, which is then recorded.
+  static bool FirstReport(const std::string& key, const std::string& state);
+  // Lets every key that starts with `prefix` report again, for a part that starts anew and
+  // wants its faults heard afresh.
+  static void ForgetReports(const std::string& prefix);
 };
 
 }  // namespace engine

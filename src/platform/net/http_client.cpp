@@ -10,33 +10,26 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
+#include "platform/core/enum_names.h"
 #include "platform/net/main_thread_queue.h"
 
 namespace engine {
 
-const char* HttpErrorName(HttpError error) {
-  switch (error) {
-    case HttpError::None:
-      return "none";
-    case HttpError::InvalidUrl:
-      return "invalid-url";
-    case HttpError::UnsupportedScheme:
-      return "unsupported-scheme";
-    case HttpError::CouldNotResolve:
-      return "could-not-resolve";
-    case HttpError::CouldNotConnect:
-      return "could-not-connect";
-    case HttpError::TimedOut:
-      return "timed-out";
-    case HttpError::BodyTooLarge:
-      return "body-too-large";
-    case HttpError::HttpStatus:
-      return "http-status";
-    case HttpError::Transfer:
-      return "transfer";
-  }
-  return "unknown";
-}
+namespace {
+constexpr auto kHttpErrorNames =
+    MakeEnumNames<HttpError>({{HttpError::None, "none"},
+                              {HttpError::InvalidUrl, "invalid-url"},
+                              {HttpError::UnsupportedScheme, "unsupported-scheme"},
+                              {HttpError::CouldNotResolve, "could-not-resolve"},
+                              {HttpError::CouldNotConnect, "could-not-connect"},
+                              {HttpError::TimedOut, "timed-out"},
+                              {HttpError::BodyTooLarge, "body-too-large"},
+                              {HttpError::HttpStatus, "http-status"},
+                              {HttpError::Transfer, "transfer"}},
+                             "unknown");
+}  // namespace
+
+const char* HttpErrorName(HttpError error) { return kHttpErrorNames(error); }
 
 namespace {
 

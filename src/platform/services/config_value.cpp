@@ -6,19 +6,18 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/enum_names.h"
+
 namespace engine {
 
-const char* ValueSourceName(ValueSource source) {
-  switch (source) {
-    case ValueSource::Static:
-      return "static";
-    case ValueSource::Default:
-      return "default";
-    case ValueSource::Remote:
-      return "remote";
-  }
-  return "static";
-}
+namespace {
+constexpr auto kValueSourceNames = MakeEnumNames<ValueSource>({{ValueSource::Static, "static"},
+                                                               {ValueSource::Default, "default"},
+                                                               {ValueSource::Remote, "remote"}},
+                                                              "static");
+}  // namespace
+
+const char* ValueSourceName(ValueSource source) { return kValueSourceNames(source); }
 
 namespace {
 constexpr int64_t kLongMax = std::numeric_limits<int64_t>::max();

@@ -5,37 +5,29 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
+#include "platform/core/enum_names.h"
 #include "platform/net/main_thread_queue.h"
 #include "platform/services/utc_time.h"
 #include "platform/storage/json.h"
 
 namespace engine {
 
-const char* LastFetchStatusName(LastFetchStatus status) {
-  switch (status) {
-    case LastFetchStatus::NoFetchYet:
-      return "NoFetchYet";
-    case LastFetchStatus::Success:
-      return "Success";
-    case LastFetchStatus::Failure:
-      return "Failure";
-    case LastFetchStatus::Pending:
-      return "Pending";
-  }
-  return "NoFetchYet";
-}
+namespace {
+constexpr auto kLastFetchStatusNames =
+    MakeEnumNames<LastFetchStatus>({{LastFetchStatus::NoFetchYet, "NoFetchYet"},
+                                    {LastFetchStatus::Success, "Success"},
+                                    {LastFetchStatus::Failure, "Failure"},
+                                    {LastFetchStatus::Pending, "Pending"}},
+                                   "NoFetchYet");
+constexpr auto kFetchTaskStatusNames =
+    MakeEnumNames<FetchTaskStatus>({{FetchTaskStatus::Completed, "Completed"},
+                                    {FetchTaskStatus::Faulted, "Faulted"},
+                                    {FetchTaskStatus::Canceled, "Canceled"}},
+                                   "Faulted");
+}  // namespace
 
-const char* FetchTaskStatusName(FetchTaskStatus status) {
-  switch (status) {
-    case FetchTaskStatus::Completed:
-      return "Completed";
-    case FetchTaskStatus::Faulted:
-      return "Faulted";
-    case FetchTaskStatus::Canceled:
-      return "Canceled";
-  }
-  return "Faulted";
-}
+const char* LastFetchStatusName(LastFetchStatus status) { return kLastFetchStatusNames(status); }
+const char* FetchTaskStatusName(FetchTaskStatus status) { return kFetchTaskStatusNames(status); }
 
 namespace {
 using Clock = std::chrono::system_clock;

@@ -4,22 +4,21 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
+#include "platform/core/enum_names.h"
 #include "platform/net/http_client.h"
 #include "platform/net/main_thread_queue.h"
 
 namespace engine {
 
-const char* DependencyStatusName(DependencyStatus status) {
-  switch (status) {
-    case DependencyStatus::Available:
-      return "Available";
-    case DependencyStatus::UnavailableNetwork:
-      return "UnavailableNetwork";
-    case DependencyStatus::UnavailableOther:
-      return "UnavailableOther";
-  }
-  return "UnavailableOther";
-}
+namespace {
+constexpr auto kDependencyStatusNames =
+    MakeEnumNames<DependencyStatus>({{DependencyStatus::Available, "Available"},
+                                     {DependencyStatus::UnavailableNetwork, "UnavailableNetwork"},
+                                     {DependencyStatus::UnavailableOther, "UnavailableOther"}},
+                                    "UnavailableOther");
+}  // namespace
+
+const char* DependencyStatusName(DependencyStatus status) { return kDependencyStatusNames(status); }
 
 // Main-thread side of the checks started: workers only see it weakly.
 struct ServiceDependencies::Waiting {

@@ -34,6 +34,33 @@ TEST(Debug, ReportOnceLogsTheFirstCallOfEachKey) {
                                              "[test.once] A line"}));
 }
 
+TEST(Debug, AStatefulReportComesAgainWhenItsStateChangesOrItIsForgotten) {
+  struct Step {
+    const char* forget;  // before the call; null: none
+    const char* key;
+    const char* state;
+    bool first;
+  } steps[] = {
+      {nullptr, "[test.state] a", "1", true},          {nullptr, "[test.state] a", "1", false},
+      {nullptr, "[test.state] a", "2", true},          // a new value
+      {nullptr, "[test.state] a", "1", true},          // back to the old one: new again
+      {nullptr, "[test.state] b", "1", true},          // keys apart
+      {"[test.state] ", "[test.state] a", "1", true},  // forgotten
+      {nullptr, "[test.state] b", "1", true},  // the prefix covers every key that starts with it
+      {"[test.other] ", "[test.state] a", "1", false},  // another prefix leaves them
+      {"[test.state] a", "[test.state] a", "1", true},  // a whole key is a prefix too
+  };
+  for (const Step& s : steps) {
+    if (s.forget) Debug::ForgetReports(s.forget);
+    EXPECT_EQ(Debug::FirstReport(s.key, s.state), s.first) << s.key << " " << s.state;
+  }
+  // The stateless form counts the key as reported, whatever its state.
+  EXPECT_FALSE(Debug::FirstReport("[test.state] a"));
+  EXPECT_TRUE(Debug::FirstReport("[test.state] c"));
+  Debug::ForgetReports("[test.state] c");
+  EXPECT_TRUE(Debug::LogWarningOnce("[test.state] c", "[test.state] c line"));
+}
+
 TEST(Debug, ReportOnceHoldsAcrossThreads) {
   std::vector<std::thread> threads;
   std::vector<int> firsts(8, 0);
