@@ -9,9 +9,7 @@
 #include "game/game_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
-#include "platform/physics/physics_2d.h"
 #include "platform/storage/file_system.h"
-#include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
 #include "support/game_scene_fixture.h"
 
@@ -70,10 +68,7 @@ class BoardSaveTest : public GameSceneTest {
     engine_ = std::make_unique<engine::Engine>();
     engine_->SetScreenSize(1080, 2400);
     engine::Random::Seed(2);
-    engine::Physics2D::Install(*engine_);
-    engine::EventSystem::Install(*engine_);
-    RegisterScenes();
-    CreateAppManagers();
+    BootGame(*engine_);
     EnsureDataManager();
   }
 

@@ -7,11 +7,9 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
-#include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
 #include "platform/services/remote_config_client.h"
 #include "services/fire_base_manager.h"
-#include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
 
 void GameSceneTest::SetUp() {
@@ -25,10 +23,7 @@ void GameSceneTest::SetUp() {
   engine_ = std::make_unique<engine::Engine>();
   engine_->SetScreenSize(1080, 2400);
   engine::Random::Seed(1);
-  engine::Physics2D::Install(*engine_);
-  engine::EventSystem::Install(*engine_);
-  RegisterScenes();
-  CreateAppManagers();
+  BootGame(*engine_);
 }
 
 void GameSceneTest::TearDown() {
