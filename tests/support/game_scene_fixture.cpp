@@ -9,20 +9,20 @@
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
 #include "platform/services/remote_config_client.h"
-#include "services/fire_base_manager.h"
 #include "scenes/scene_setup.h"
+#include "services/fire_base_manager.h"
 
 void GameSceneTest::SetUp() {
   engine::Application::assetsPath = PUZZLE_ASSETS_DIR;
-  dataDir_ = (std::filesystem::temp_directory_path() /
-              ("puzzle-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                 .string();
-  std::filesystem::create_directories(dataDir_);
   engine::Application::persistentDataPath = dataDir_;
+  StartEngine(1);
+}
+
+void GameSceneTest::StartEngine(unsigned seed) {
+  engine_.reset();
   engine_ = std::make_unique<engine::Engine>();
   engine_->SetScreenSize(1080, 2400);
-  engine::Random::Seed(1);
+  engine::Random::Seed(seed);
   BootGame(*engine_);
 }
 
@@ -34,8 +34,6 @@ void GameSceneTest::TearDown() {
   engine::Application::targetFrameRate = -1;
   engine::RemoteConfigClient::DefaultInstance().Reset();
   FireBaseManager::SetRemoteConfigUrl("");
-  std::error_code ec;
-  if (!std::getenv("PUZZLE_KEEP_TEST_DATA")) std::filesystem::remove_all(dataDir_, ec);
 }
 
 void GameSceneTest::StartGame(int rows, bool rotate, const std::string& topLeft) {
