@@ -5,8 +5,6 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
-#include "platform/physics/physics_2d.h"
-#include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
 
 // The game scene in a headless engine, for benchmarks: built, not yet started.
@@ -17,9 +15,7 @@ struct BenchGame {
     engine::Application::persistentDataPath = "/tmp/puzzle-bench";
     engine.SetScreenSize(1080, 2400);
     engine::Random::Seed(1);
-    engine::Physics2D::Install(engine);
-    engine::EventSystem::Install(engine);
-    RegisterScenes();
+    BootGame(engine, AppManagers::None);
     HandOffDefaultBoard(rows, false);
     engine.LoadSceneNow("Gameplay");
   }

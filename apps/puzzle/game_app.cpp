@@ -21,7 +21,6 @@
 #include "platform/core/random.h"
 #include "platform/host/host.h"
 #include "platform/net/image_loader.h"
-#include "platform/physics/physics_2d.h"
 #include "platform/storage/file_system.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/raw_image.h"
@@ -198,19 +197,15 @@ int RunGame(const Options& o) {
   engine::Engine engine;
   engine::Random::Seed(o.seedGiven || o.headless ? o.seed : std::random_device{}());
   if (o.headless) engine.SetScreenSize(o.screenWidth, o.screenHeight);
-  engine::Physics2D::Install(engine);
-  engine::EventSystem::Install(engine);
-  RegisterScenes();
   FireBaseManager::SetRemoteConfigUrl(o.remoteConfig);
   if (!o.assetServer.empty()) {
     CatalogueSettings::AssetServer() =
         o.assetServer.back() == '/' ? o.assetServer : o.assetServer + "/";
   }
-  CreateAppManagers();
+  BootGame(engine);
 
-  // The menu scene holds the app-wide managers; a board chosen on the command line skips it.
+  // A board chosen on the command line skips the menu.
   if (!o.link.empty()) {
-    CreateAppManagers();
     std::string why;
     if (!HandOffLink(engine, *host, o, &why)) {
       std::fprintf(stderr, "puzzle: %s\n", why.c_str());

@@ -6,10 +6,7 @@
 #include "board/puzzle_main.h"
 #include "controls/camera_control.h"
 #include "controls/player_controller.h"
-#include "data/data_manager.h"
-#include "data/image_link_manager.h"
 #include "game/game_manager.h"
-#include "game/music_manager.h"
 #include "helpers/event_trigger.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
@@ -18,7 +15,6 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitive.h"
-#include "platform/render/sorting_layers.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -33,7 +29,6 @@
 #include "scenes/rect_collider_fit.h"
 #include "scenes/scene_geometry.h"
 #include "scenes/scene_setup.h"
-#include "services/fire_base_manager.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -238,6 +233,8 @@ Tray BuildTray(engine::Transform* canvas) {
   return tray;
 }
 
+}  // namespace
+
 void BuildGameplay() {
   // Camera with the felt behind everything; it follows the camera so it never runs out.
   auto camGo = GameObject::Create("Main Camera");
@@ -379,8 +376,6 @@ void BuildGameplay() {
   player->puzzleScrollContent = tray.content;
 }
 
-}  // namespace
-
 engine::TexturePtr LoadDefaultPicture() {
   const std::string path = engine::Application::assetsPath + "/pictures/default.png";
   std::string error;
@@ -401,21 +396,4 @@ void HandOffDefaultBoard(int rows, bool rotate) {
   pass->isRotatingGameMode = rotate;
   pass->gameplayImage = LoadDefaultPicture();
   pass->slotNumber = -1;
-}
-
-void BuildMainMenu();
-
-void CreateAppManagers() {
-  CreateImageLinkManagerObject(engine::Engine::Current().persistentScene());
-  CreateDataManagerObject(engine::Engine::Current().persistentScene());
-  CreateMusicManagerObject(engine::Engine::Current().persistentScene());
-  auto fire = GameObject::Create("FireBaseManager", engine::Engine::Current().persistentScene());
-  fire->AddComponent<FireBaseManager>();
-}
-
-void RegisterScenes() {
-  GameLayers::Register();
-  engine::SortingLayers::SetDrawOrder({"Background", "BoardMap", "Default", "Preview", "UI"});
-  engine::SceneManager::RegisterScene("Gameplay", BuildGameplay);
-  engine::SceneManager::RegisterScene("MainMenu", BuildMainMenu);
 }

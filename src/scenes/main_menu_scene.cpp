@@ -1,5 +1,5 @@
-// The menu scene as it stands until the real menus come: it holds the app-wide managers and
-// offers the six board sizes, normal and turned, on the default picture.
+// The menu scene as it stands until the real menus come: it offers the six board sizes, normal
+// and turned, on the default picture. The app-wide managers it stood for come up at boot.
 #include "board/game_config.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
@@ -41,7 +41,6 @@ engine::Ref<engine::Text> AddLabel(GameObject& go, const std::string& text, floa
 }  // namespace
 
 void BuildMainMenu() {
-  CreateAppManagers();
   // A first start gets the starting balance.
   if (!engine::PlayerPrefs::HasKey(GameConfig::PREF_COIN))
     engine::PlayerPrefs::SetInt(GameConfig::PREF_COIN, 200);

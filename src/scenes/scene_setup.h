@@ -4,13 +4,24 @@
 
 #include "platform/render/texture.h"
 
-// Registers the game's scenes ("MainMenu", "Gameplay") with the current engine, and the named
-// layers and sorting layers they use.
-void RegisterScenes();
+namespace engine {
+class Engine;
+}
 
-// The app-wide managers the menu scene holds (music and sound, remote configuration and
-// analytics); they survive scene loads. Call once at start-up, before the first scene.
-void CreateAppManagers();
+// Whether a start brings up the app-wide managers: the benchmarks measure the board alone.
+enum class AppManagers { Create, None };
+
+// The one start-up of the game on `engine`: installs physics and the UI event system, registers
+// the scenes ("MainMenu", "Gameplay") with the named layers and sorting layers they use, and
+// creates the app-wide managers (catalogue, save file, music and sound, remote configuration and
+// analytics) once, in the persistent scene, where they survive scene loads. Call it once per
+// engine, before the first scene; the remote configuration URL and the asset server are set
+// before it.
+void BootGame(engine::Engine& engine, AppManagers managers = AppManagers::Create);
+
+// The scene builders BootGame registers.
+void BuildMainMenu();
+void BuildGameplay();
 
 // Hands a new board of `rows` per side of the default picture to the game scene, as the menu
 // does after the player's choice.

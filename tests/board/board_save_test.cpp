@@ -9,11 +9,10 @@
 #include "game/game_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
-#include "platform/physics/physics_2d.h"
 #include "platform/storage/file_system.h"
-#include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
 #include "support/game_scene_fixture.h"
+#include "support/log_capture.h"
 
 using engine::Vector3;
 
@@ -27,11 +26,6 @@ class BoardSaveTest : public GameSceneTest {
   void SetUp() override {
     GameSceneTest::SetUp();
     EnsureDataManager();
-    engine::Debug::SetSink([this](const std::string& line) { lines_.push_back(line); });
-  }
-  void TearDown() override {
-    engine::Debug::SetSink(nullptr);
-    GameSceneTest::TearDown();
   }
 
   // The app's managers include the data manager once it is wired; until then the test adds it.
@@ -66,14 +60,7 @@ class BoardSaveTest : public GameSceneTest {
 
   // The app closed and started again on the same data folder.
   void Restart() {
-    engine_.reset();
-    engine_ = std::make_unique<engine::Engine>();
-    engine_->SetScreenSize(1080, 2400);
-    engine::Random::Seed(2);
-    engine::Physics2D::Install(*engine_);
-    engine::EventSystem::Install(*engine_);
-    RegisterScenes();
-    CreateAppManagers();
+    StartEngine(2);
     EnsureDataManager();
   }
 
@@ -112,7 +99,7 @@ class BoardSaveTest : public GameSceneTest {
   }
   int Lines(const std::string& id) const {
     int n = 0;
-    for (const auto& l : lines_) n += l.rfind(id, 0) == 0;
+    for (const auto& l : log_.lines()) n += l.rfind(id, 0) == 0;
     return n;
   }
   Vector3 OnBoard(const PuzzleController& pc) {
@@ -120,7 +107,7 @@ class BoardSaveTest : public GameSceneTest {
   }
   float Cell() { return 4.454149f * 0.9f / board().size.x; }
 
-  std::vector<std::string> lines_;
+  engine::LogCapture log_;
   SaveSlot disk_;
 };
 
@@ -338,7 +325,7 @@ TEST_F(BoardSaveTest, ASlotDescribingFewerPiecesRestoresThoseAndTraysTheRest) {
 TEST_F(BoardSaveTest, ASlotNumberOutsideTheListStartsANewBoard) {
   for (int slotNumber : {-1, 1, 5}) {
     SCOPED_TRACE(slotNumber);
-    lines_.clear();
+    log_.Clear();
     WriteSaveFile({TraySlot(6, false)});
     Restart();
     StartSaved(slotNumber, 8, kOtherLink, false);
@@ -396,7 +383,7 @@ TEST_F(BoardSaveTest, CountersThatDisagreeWithThePiecesAreCountedAgainOnRestore)
   EXPECT_EQ(board().totalCornerNotInPos, 12);
   EXPECT_EQ(Lines("[board.slot-counters-mended]"), 1);
   // A slot that agrees with its pieces says nothing.
-  lines_.clear();
+  log_.Clear();
   WriteSaveFile({TraySlot(4, false)});
   Restart();
   StartSaved(0, 4, kLink, false);

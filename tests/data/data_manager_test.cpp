@@ -18,7 +18,8 @@
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/storage/file_system.h"
-#include "platform/storage/temp_folder.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -48,14 +49,8 @@ std::vector<std::string> Links(const std::vector<SaveSlot>& slots) {
 
 class DataManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Application::persistentDataPath = dir_.path();
-    engine::Debug::SetSink([this](const std::string& line) { lines_.push_back(line); });
-  }
-  void TearDown() override {
-    engine_.reset();
-    engine::Debug::SetSink(nullptr);
-  }
+  void SetUp() override { engine::Application::persistentDataPath = dir_.path(); }
+  void TearDown() override { engine_.reset(); }
 
   // A new app run: a fresh engine whose data manager reads the file on the first frame.
   DataManager& Start() {
@@ -78,7 +73,7 @@ class DataManagerTest : public ::testing::Test {
   }
   int Lines(const std::string& id) const {
     int n = 0;
-    for (const auto& l : lines_) n += l.rfind(id, 0) == 0;
+    for (const auto& l : log_.lines()) n += l.rfind(id, 0) == 0;
     return n;
   }
   std::vector<std::string> Aside() const {
@@ -92,7 +87,7 @@ class DataManagerTest : public ::testing::Test {
   engine::TempFolder dir_;
   std::unique_ptr<engine::Engine> engine_;
   engine::Ref<DataManager> manager_;
-  std::vector<std::string> lines_;
+  engine::LogCapture log_;
 };
 
 TEST_F(DataManagerTest, FirstStartSecondSlotAndReplacement) {
@@ -207,7 +202,7 @@ TEST_F(DataManagerTest, BrokenOrHostileFilesAreKeptAsideAndTheUsableSlotsKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& name : dir_.List()) std::filesystem::remove(dir_ / name);
-    lines_.clear();
+    log_.Clear();
     dir_.Write(kFile, c.text);
     DataManager& dm = Start();
     EXPECT_EQ(dm.imageLinkKeys, c.kept);
@@ -225,7 +220,7 @@ TEST_F(DataManagerTest, BrokenOrHostileFilesAreKeptAsideAndTheUsableSlotsKept) {
         EXPECT_EQ(dm.saveFile.saveSlotList[i].slotIndex, static_cast<int>(i));
     }
     // The next run finds a sound file and reports nothing.
-    lines_.clear();
+    log_.Clear();
     EXPECT_EQ(Start().imageLinkKeys, c.kept);
     EXPECT_EQ(Lines("[data.save-file-broken]"), 0);
   }
@@ -342,7 +337,7 @@ TEST_F(DataManagerTest, TheFileNeverHoldsWhatTheNextStartRefuses) {
   dm.SaveGame(Slot("https://h/9"), 8);
   EXPECT_EQ(Lines("[data.slot-refused]"), 2);
   EXPECT_EQ(dm.saveFile.saveSlotList[8].imageLink, "https://h/8");
-  lines_.clear();
+  log_.Clear();
   EXPECT_EQ(Start().saveFile.saveSlotList.size(), SaveFileFormat::kMaxSlots);
   EXPECT_EQ(Lines("[data.save-file-broken]"), 0);
   EXPECT_TRUE(Aside().empty());
@@ -364,10 +359,10 @@ TEST_F(DataManagerTest, HostileSlotsGetOneLineEachAndTheFileIsWrittenBackMended)
   EXPECT_EQ(Lines("[data.slot-mended]"), 1);
   EXPECT_EQ(Lines("[data.slot-link-not-fetched]"), 1);
   EXPECT_EQ(Lines("[data.save-file-broken]"), 1);
-  lines_.clear();
+  log_.Clear();
   Start();
   EXPECT_EQ(Lines("[data.slot-link-not-fetched]"), 1);
-  EXPECT_EQ(lines_.size(), 1u);
+  EXPECT_EQ(log_.lines().size(), 1u);
   EXPECT_EQ(Aside().size(), 1u);
 }
 

@@ -12,26 +12,20 @@
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/storage/player_prefs.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 class CatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("puzzle-catalogue-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "data");
     engine::Application::assetsPath = PUZZLE_ASSETS_DIR;
-    engine::Application::persistentDataPath = (dir_ / "data").string();
-    engine::Debug::SetSink([this](const std::string& l) { lines_.push_back(l); });
+    engine::Application::persistentDataPath = dir_ / "data";
   }
-  void TearDown() override {
-    engine::Debug::SetSink(nullptr);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
-  std::vector<std::string> lines_;
+  engine::TempFolder dir_{"puzzle-catalogue"};
+  engine::LogCapture log_;
 };
 
 TEST_F(CatalogueTest, ReadsEveryListAndShufflesTheHomeList) {
@@ -112,7 +106,7 @@ TEST_F(CatalogueTest, AMissingOrBrokenResourceEmptiesOnlyItsList) {
   EXPECT_TRUE(cat->spaceLinkAsset.ImageLink.empty());
   EXPECT_GE(cat->cityLinkAsset.ImageLink.size(), 70u);
   int missing = 0, broken = 0;
-  for (const auto& l : lines_) {
+  for (const auto& l : log_.lines()) {
     missing += l.find("[catalogue.missing]") != std::string::npos;
     broken += l.find("[catalogue.broken]") != std::string::npos;
   }

@@ -13,6 +13,7 @@
 
 #include "asset_server.h"
 #include "pack_builder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -55,16 +56,10 @@ std::vector<ProcessResult> Puzzles(const std::vector<std::string>& args) {
 
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("puzzle-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Common() const { return "--headless --data-dir " + Path("data") + " "; }
-  fs::path dir_;
+  engine::TempFolder tmp_{"puzzle-cli"};
+  const fs::path dir_{tmp_.path()};
 };
 
 nlohmann::json ReadJson(const std::string& path) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -110,14 +112,6 @@ json ReadJson(const fs::path& path) {
 
 class DumpSchema : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("puzzle-schema-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   json Dump(const std::string& args) {
     const fs::path out = dir_ / "dump.json";
     const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
@@ -128,7 +122,8 @@ class DumpSchema : public ::testing::Test {
     return ReadJson(out);
   }
 
-  fs::path dir_;
+  engine::TempFolder tmp_{"puzzle-schema"};
+  const fs::path dir_{tmp_.path()};
   SchemaCheck schema_{ReadJson(PUZZLE_SOURCE_DIR "/docs/state-dump.schema.json")};
 };
 

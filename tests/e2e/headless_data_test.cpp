@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,13 +17,9 @@ namespace {
 class HeadlessData : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("puzzle-headless-data-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "home");
     fs::create_directories(dir_ / "tmp");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the game with the player's folders and the temporary folder inside dir_.
   int Run(const std::string& args) {
@@ -38,7 +36,8 @@ class HeadlessData : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path dir_;
+  engine::TempFolder tmp_{"puzzle-headless-data"};
+  const fs::path dir_{tmp_.path()};
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/storage/player_prefs.h"
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"

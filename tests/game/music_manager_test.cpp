@@ -12,7 +12,8 @@
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/storage/player_prefs.h"
-#include "platform/storage/temp_folder.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -28,11 +29,9 @@ class MusicManagerTest : public ::testing::Test {
     savedPath_ = engine::Application::persistentDataPath;
     engine::Application::persistentDataPath = dir.path();
     PlayerPrefs::ResetForTests();
-    engine::Debug::SetSink([this](const std::string& l) { lines.push_back(l); });
   }
   void TearDown() override {
     engine.Shutdown();
-    engine::Debug::SetSink(nullptr);
     engine::Debug::SetLogEnabled(true);
     engine::Application::targetFrameRate = -1;
     engine::Application::persistentDataPath = savedPath_;
@@ -53,13 +52,14 @@ class MusicManagerTest : public ::testing::Test {
     return PlayerPrefs::GetInt(key, -100);
   }
   int Lines(const std::string& id) const {
-    return static_cast<int>(std::count_if(
-        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(id, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [&](const std::string& l) { return l.rfind(id, 0) == 0; }));
   }
 
   engine::TempFolder dir;
   engine::Engine engine;
-  std::vector<std::string> lines;
+  engine::LogCapture log;
 
  private:
   std::string savedPath_;

@@ -18,7 +18,8 @@
 #include "platform/services/remote_config_client.h"
 #include "platform/services/utc_time.h"
 #include "platform/storage/json.h"
-#include "platform/storage/temp_folder.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -45,10 +46,8 @@ class FireBaseManagerTest : public ::testing::Test {
     engine::AnalyticsClient::Default().SetCollectionEnabled(false);
     logWasEnabled_ = engine::Debug::logEnabled();
     engine::Debug::SetLogEnabled(true);  // the music manager of other tests may have turned it off
-    engine::Debug::SetSink([this](const std::string& l) { lines.push_back(l); });
   }
   void TearDown() override {
-    engine::Debug::SetSink(nullptr);
     engine::Debug::SetLogEnabled(logWasEnabled_);
     RemoteConfigClient::DefaultInstance().Reset();
     RemoteConfigClient::DefaultInstance().SetRequestOptions({});
@@ -59,13 +58,13 @@ class FireBaseManagerTest : public ::testing::Test {
 
   int Count(const std::string& prefix) const {
     int n = 0;
-    for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+    for (const auto& l : log.lines()) n += l.rfind(prefix, 0) == 0;
     return n;
   }
-  // The manager's own lines (the clients' lines carry a "[...]" identifier).
+  // The manager's own log.lines() (the clients' log.lines() carry a "[...]" identifier).
   std::vector<std::string> ManagerLines() const {
     std::vector<std::string> out;
-    for (const auto& l : lines)
+    for (const auto& l : log.lines())
       if (l.rfind("[", 0) != 0) out.push_back(l);
     return out;
   }
@@ -98,7 +97,7 @@ class FireBaseManagerTest : public ::testing::Test {
 
   engine::TempFolder dir;
   engine::TestHttpServer server;
-  std::vector<std::string> lines;
+  engine::LogCapture log;
 
  private:
   std::string saved_;
@@ -168,7 +167,7 @@ TEST_F(FireBaseManagerTest, AFailedFetchKeepsTheDefaultsWithOneLineForItsCause) 
                {"stalled past the time-out", server.Url("/stalled")}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    lines.clear();
+    log.Clear();
     RemoteConfigClient::DefaultInstance().Reset();
     FireBaseManager::SetRemoteConfigUrl(c.url);
     engine::Engine e;
@@ -234,7 +233,7 @@ TEST_F(FireBaseManagerTest, WithoutInstalledDefaultsTheGettersAnswerTheBuiltInVa
   EXPECT_EQ(FireBaseManager::GetFloatValue("time_out_download"), 20.0f);
   EXPECT_EQ(FireBaseManager::GetIntValue("no_such_key"), 0);
   EXPECT_FALSE(FireBaseManager::GetBoolValue("no_such_key"));
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(FireBaseManagerTest, ALaterMenuLoadNeitherMakesASecondManagerNorStartsAgain) {

@@ -7,28 +7,23 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
-#include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
 #include "platform/services/remote_config_client.h"
-#include "services/fire_base_manager.h"
-#include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
+#include "services/fire_base_manager.h"
 
 void GameSceneTest::SetUp() {
   engine::Application::assetsPath = PUZZLE_ASSETS_DIR;
-  dataDir_ = (std::filesystem::temp_directory_path() /
-              ("puzzle-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                 .string();
-  std::filesystem::create_directories(dataDir_);
   engine::Application::persistentDataPath = dataDir_;
+  StartEngine(1);
+}
+
+void GameSceneTest::StartEngine(unsigned seed) {
+  engine_.reset();
   engine_ = std::make_unique<engine::Engine>();
   engine_->SetScreenSize(1080, 2400);
-  engine::Random::Seed(1);
-  engine::Physics2D::Install(*engine_);
-  engine::EventSystem::Install(*engine_);
-  RegisterScenes();
-  CreateAppManagers();
+  engine::Random::Seed(seed);
+  BootGame(*engine_);
 }
 
 void GameSceneTest::TearDown() {
@@ -39,8 +34,6 @@ void GameSceneTest::TearDown() {
   engine::Application::targetFrameRate = -1;
   engine::RemoteConfigClient::DefaultInstance().Reset();
   FireBaseManager::SetRemoteConfigUrl("");
-  std::error_code ec;
-  if (!std::getenv("PUZZLE_KEEP_TEST_DATA")) std::filesystem::remove_all(dataDir_, ec);
 }
 
 void GameSceneTest::StartGame(int rows, bool rotate, const std::string& topLeft) {

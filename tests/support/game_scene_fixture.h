@@ -11,6 +11,7 @@
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
 #include "puzzle/gesture_planner.h"
+#include "support/temp_folder.h"
 
 // A real "Gameplay" scene in a headless engine, driven frame by frame.
 class GameSceneTest : public ::testing::Test {
@@ -19,6 +20,9 @@ class GameSceneTest : public ::testing::Test {
 
   void SetUp() override;
   void TearDown() override;
+
+  // A new engine, booted as the app boots, on the same data folder: the app started (again).
+  void StartEngine(unsigned seed);
 
   // Hands off a board of `rows` per side (0: no hand-off) and builds the scene; the board is
   // built in the first frame, which this runs.
@@ -47,6 +51,9 @@ class GameSceneTest : public ::testing::Test {
   PuzzleGenerator& board();
   engine::Ref<PuzzleController> Piece(int column, int row);
 
+  // Before the engine, so the save writer has finished when the folder goes.
+  engine::TempFolder dataFolder_{std::string("puzzle-test-") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  const std::string dataDir_ = dataFolder_.path();
   std::unique_ptr<engine::Engine> engine_;
-  std::string dataDir_;
 };

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 using puzzle_assets::AssetServer;
 using puzzle_assets::PackBuilder;
@@ -32,8 +34,6 @@ void WriteText(const fs::path& path, const std::string& text) {
 class AssetServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() / ("puzzle_assets_server_" + std::to_string(getpid()));
-    fs::remove_all(base_);
     pack_ = base_ / "pack";
     fs::create_directories(pack_);
     WriteText(base_ / "secret.txt", kSecret);
@@ -51,13 +51,14 @@ class AssetServerTest : public ::testing::Test {
   void TearDown() override {
     client_.reset();
     server_.reset();
-    fs::remove_all(base_);
   }
 
   static constexpr const char* kSecret = "the secret beside the pack";
+  engine::TempFolder tmp_{"puzzle_assets_server"};
   const std::string built_ = puzzle_assets::CategoryPicturePath("CityAsset", 1);
   const std::string lazy_ = puzzle_assets::MonthPicturePath("March", 5);
-  fs::path base_, pack_;
+  const fs::path base_{tmp_.path()};
+  fs::path pack_;
   std::unique_ptr<PackBuilder> builder_;
   std::unique_ptr<AssetServer> server_;
   std::unique_ptr<httplib::Client> client_;

@@ -13,19 +13,13 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 using puzzle_assets::PackBuilder;
 using puzzle_assets::PackEntry;
 
 namespace {
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("puzzle_assets_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 void ExpectPicture(const fs::path& file, int size) {
   int w = 0, h = 0, channels = 0;
@@ -101,7 +95,8 @@ TEST(PackLayout, EveryCatalogueLinkNamesAPackPicture) {
 }
 
 TEST(PackBuilder, BuildsBothSizesAndResumesWithoutTouchingFiles) {
-  const fs::path dir = FreshDir("build");
+  engine::TempFolder tmp("puzzle_assets_build");
+  const fs::path dir = tmp.path();
   const std::vector<PackEntry> entries = {
       {puzzle_assets::CategoryPicturePath("SpaceAsset", 1), "space", 7},
       {"GameAssets/Quarnival/quarnival/Test/lossless.png", "mosaic", 8},
@@ -140,11 +135,11 @@ TEST(PackBuilder, BuildsBothSizesAndResumesWithoutTouchingFiles) {
   EXPECT_EQ(builder.Build(2).written, 1);
   EXPECT_TRUE(fs::exists(dir / puzzle_assets::ThumbnailPath(entries[0].path)));
   EXPECT_EQ(fs::last_write_time(dir / entries[0].path), times[dir / entries[0].path]);
-  fs::remove_all(dir);
 }
 
 TEST(PackBuilder, EnsurePictureMakesOnlyTheAskedEntry) {
-  const fs::path dir = FreshDir("ensure");
+  engine::TempFolder tmp("puzzle_assets_ensure");
+  const fs::path dir = tmp.path();
   const std::vector<PackEntry> entries = {
       {puzzle_assets::CategoryPicturePath("FoodAsset", 1), "food", 1},
       {puzzle_assets::CategoryPicturePath("FoodAsset", 2), "food", 2},
@@ -160,11 +155,11 @@ TEST(PackBuilder, EnsurePictureMakesOnlyTheAskedEntry) {
   EXPECT_TRUE(fs::exists(dir / thumb));
   EXPECT_TRUE(fs::exists(dir / entries[1].path));
   EXPECT_FALSE(fs::exists(dir / entries[0].path));
-  fs::remove_all(dir);
 }
 
 TEST(PackBuilder, ConcurrentRequestsShareOneGenerationEachFromASmallPool) {
-  const fs::path dir = FreshDir("pool");
+  engine::TempFolder tmp("puzzle_assets_pool");
+  const fs::path dir = tmp.path();
   std::vector<PackEntry> entries;
   for (int n = 1; n <= 6; ++n)
     entries.push_back({puzzle_assets::CategoryPicturePath("SpaceAsset", n), "space", uint32_t(n)});
@@ -184,11 +179,11 @@ TEST(PackBuilder, ConcurrentRequestsShareOneGenerationEachFromASmallPool) {
   EXPECT_GE(builder.peakOnDemand(), 1);
   EXPECT_LE(builder.peakOnDemand(), PackBuilder::kOnDemandWorkers);
   for (const PackEntry& e : entries) ExpectPicture(dir / e.path, puzzle_assets::kFullSize);
-  fs::remove_all(dir);
 }
 
 TEST(PackBuilder, SampleOfThePackKeepsTheWholePackUnder600MB) {
-  const fs::path dir = FreshDir("size");
+  engine::TempFolder tmp("puzzle_assets_size");
+  const fs::path dir = tmp.path();
   // Every 130th entry: a spread over categories, months and styles.
   const std::vector<PackEntry> all = puzzle_assets::DefaultPackEntries();
   std::vector<PackEntry> sample;
@@ -201,5 +196,4 @@ TEST(PackBuilder, SampleOfThePackKeepsTheWholePackUnder600MB) {
         fs::file_size(dir / e.path) + fs::file_size(dir / puzzle_assets::ThumbnailPath(e.path));
   }
   EXPECT_LT(bytes / sample.size() * all.size(), 600ull * 1000 * 1000);
-  fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 #include "platform/audio/audio_test_support.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
+#include "support/log_capture.h"
 
 namespace engine {
 namespace {
@@ -152,8 +153,7 @@ TEST_F(AudioSourceTest, CopiesTakeTheSettingsNotTheSound) {
 }
 
 TEST_F(AudioSourceTest, WithoutADeviceEverythingButTheSoundGoesOn) {
-  std::vector<std::string> lines;
-  Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
+  LogCapture log;
   {
     NoAudioDevice none;
     Ref<AudioSource> s = NewSource();
@@ -171,9 +171,8 @@ TEST_F(AudioSourceTest, WithoutADeviceEverythingButTheSoundGoesOn) {
     s->Stop();
     EXPECT_FALSE(s->isPlaying());
   }
-  Debug::SetSink(nullptr);
   EXPECT_EQ(
-      std::count_if(lines.begin(), lines.end(),
+      std::count_if(log.lines().begin(), log.lines().end(),
                     [](const std::string& l) { return l.rfind("[audio.unavailable] ", 0) == 0; }),
       1);
 }

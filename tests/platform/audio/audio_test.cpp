@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_test_support.h"
 #include "platform/core/debug.h"
+#include "support/log_capture.h"
 
 namespace engine {
 namespace {
@@ -107,8 +108,7 @@ TEST_F(AudioTest, ClosingEndsEverySoundAndOpeningAgainWorks) {
 }
 
 TEST(AudioUnavailableTest, NoDeviceGivesSilentVoicesAndOneLine) {
-  std::vector<std::string> lines;
-  Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
+  LogCapture log;
   {
     NoAudioDevice none;
     auto clip = Tone(0.5);
@@ -124,9 +124,8 @@ TEST(AudioUnavailableTest, NoDeviceGivesSilentVoicesAndOneLine) {
     EXPECT_NE(Audio::unavailableReason().find("no audio driver"), std::string::npos)
         << Audio::unavailableReason();
   }
-  Debug::SetSink(nullptr);
   int unavailable = 0;
-  for (const auto& l : lines) unavailable += l.rfind("[audio.unavailable] ", 0) == 0;
+  for (const auto& l : log.lines()) unavailable += l.rfind("[audio.unavailable] ", 0) == 0;
   EXPECT_EQ(unavailable, 1);
   UseDummyAudioDriver();
   EXPECT_TRUE(Audio::Open()) << "the next try after Close opens the device again";

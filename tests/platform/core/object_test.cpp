@@ -5,6 +5,7 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
+#include "support/log_capture.h"
 
 namespace engine {
 namespace {
@@ -99,25 +100,23 @@ struct NoCopyProbe : Component {};
 
 TEST(Object, InstantiateReportsAComponentItCannotCopyOncePerType) {
   Engine e;
-  std::vector<std::string> lines;
-  Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
+  LogCapture log;
   auto tpl = GameObject::Create("tpl");
   tpl->AddComponent<Probe>();
   tpl->AddComponent<NoCopyProbe>();
   auto first = Instantiate(tpl);
   auto second = Instantiate(tpl);
-  Debug::SetSink(nullptr);
   for (const auto& copy : {first, second}) {
     EXPECT_TRUE(copy->GetComponent<Probe>());
     EXPECT_FALSE(copy->GetComponent<NoCopyProbe>());
   }
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(
-      lines[0].rfind("[engine.instantiate-uncopied] engine::(anonymous namespace)::NoCopyProbe "
-                     "on \"tpl\"",
-                     0),
-      0u)
-      << lines[0];
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].rfind(
+                "[engine.instantiate-uncopied] engine::(anonymous namespace)::NoCopyProbe "
+                "on \"tpl\"",
+                0),
+            0u)
+      << log.lines()[0];
 }
 
 TEST(Scene, LoadReplacesTheSceneAndKeepsPersistentObjects) {

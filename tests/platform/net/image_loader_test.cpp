@@ -13,6 +13,7 @@
 #include "platform/core/game_object.h"
 #include "platform/net/frame_loop.h"
 #include "platform/net/test_http_server.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -48,17 +49,10 @@ std::string ReadAll(const std::string& path) {
 class ImageLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/image_loader_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     savedCachePath_ = Application::cachePath;
     Application::cachePath = dir_;
   }
-  void TearDown() override {
-    Application::cachePath = savedCachePath_;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { Application::cachePath = savedCachePath_; }
 
   static Ref<RawImage> NewImage() {
     return GameObject::Create("picture")->AddComponent<RawImage>();
@@ -77,7 +71,8 @@ class ImageLoaderTest : public ::testing::Test {
 
   Engine engine_;
   TestHttpServer server_;
-  std::string dir_;
+  TempFolder tmp_{"image_loader_test"};
+  const std::string dir_ = tmp_.path();
   std::string savedCachePath_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/physics_world_2d.h"
 #include "platform/render/camera.h"
+#include "support/log_capture.h"
 
 namespace engine {
 namespace {
@@ -307,10 +308,8 @@ TEST_F(Physics2DTest, ClonesAndLateInstallsTakePart) {
   Physics2D::Uninstall(engine);
   EXPECT_FALSE(Physics2D::IsInstalled(engine));
   EXPECT_FALSE(engine.module<PhysicsWorld2D>());
-  std::vector<std::string> lines;
-  Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
+  LogCapture log;
   EXPECT_FALSE(Physics2D::OverlapPoint({1.4f, 0}, kPieces));
-  Debug::SetSink(nullptr);
   EXPECT_TRUE(original->bounds().size() == Vector2(0, 0));
   Physics2D::Install(engine);
   EXPECT_EQ(Physics2D::OverlapPoint({1.4f, 0}, kPieces), Ref<Collider2D>(original));

@@ -11,7 +11,8 @@
 #include "platform/core/engine.h"
 #include "platform/services/utc_time.h"
 #include "platform/storage/json.h"
-#include "platform/storage/temp_folder.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -21,15 +22,11 @@ class AnalyticsClientTest : public ::testing::Test {
   void SetUp() override {
     saved_ = Application::persistentDataPath;
     Application::persistentDataPath = dir / "data";  // not there yet: made on the first event
-    Debug::SetSink([this](const std::string& l) { lines.push_back(l); });
   }
-  void TearDown() override {
-    Debug::SetSink(nullptr);
-    Application::persistentDataPath = saved_;
-  }
+  void TearDown() override { Application::persistentDataPath = saved_; }
   int Count(const std::string& id) const {
     int n = 0;
-    for (const auto& l : lines) n += l.rfind(id, 0) == 0;
+    for (const auto& l : log.lines()) n += l.rfind(id, 0) == 0;
     return n;
   }
   // Every line of the file, parsed.
@@ -47,7 +44,7 @@ class AnalyticsClientTest : public ::testing::Test {
 
   TempFolder dir;
   AnalyticsClient client;
-  std::vector<std::string> lines;
+  LogCapture log;
 
  private:
   std::string saved_;
@@ -78,7 +75,7 @@ TEST_F(AnalyticsClientTest, EventsAreAppendedAsJsonLinesWithTheirTime) {
     EXPECT_GE(time, before);
     EXPECT_LE(time, after);
   }
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(AnalyticsClientTest, NothingIsWrittenWhileCollectionIsOff) {
@@ -102,7 +99,7 @@ TEST_F(AnalyticsClientTest, AnUnwritableFolderCostsOneLineAndTheGameGoesOn) {
   client.LogEvent("open_scene", "scene_name", "CATEGORIES_PANEL");
   client.LogEvent("home_scene");
   EXPECT_EQ(Count("[analytics.write-failed]"), 1);
-  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 
   // Once writing works again events are kept, and a new failure is reported again.
   Application::persistentDataPath = dir / "data";

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/net/frame_loop.h"
 #include "platform/net/test_http_server.h"
+#include "support/log_capture.h"
 
 namespace engine {
 namespace {
@@ -22,21 +23,17 @@ class RemoteConfigClientTest : public ::testing::Test {
   void SetUp() override {
     logWasEnabled_ = Debug::logEnabled();
     Debug::SetLogEnabled(true);
-    Debug::SetSink([this](const std::string& l) { lines.push_back(l); });
     client.SetDefaults({{"coins", 10}, {"ratio", 0.5}, {"ads", true}, {"title", "Puzzle"}});
     HttpOptions fast;
     fast.connectTimeoutMs = 300;
     fast.totalTimeoutMs = 300;
     client.SetRequestOptions(fast);
   }
-  void TearDown() override {
-    Debug::SetSink(nullptr);
-    Debug::SetLogEnabled(logWasEnabled_);
-  }
+  void TearDown() override { Debug::SetLogEnabled(logWasEnabled_); }
 
   int Count(const std::string& id) const {
     int n = 0;
-    for (const auto& l : lines) n += l.rfind(id, 0) == 0;
+    for (const auto& l : log.lines()) n += l.rfind(id, 0) == 0;
     return n;
   }
   // Fetches and waits for the answer.
@@ -57,7 +54,7 @@ class RemoteConfigClientTest : public ::testing::Test {
   TestHttpServer server;
   Engine engine;
   RemoteConfigClient client;
-  std::vector<std::string> lines;
+  LogCapture log;
   bool logWasEnabled_ = true;
 };
 
@@ -143,13 +140,13 @@ TEST_F(RemoteConfigClientTest, FailedFetchesKeepTheValuesInForce) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    lines.clear();
+    log.Clear();
     client.SetFetchUrl(c.url);
     EXPECT_EQ(Fetch(), FetchTaskStatus::Faulted);
     EXPECT_EQ(client.info().lastFetchStatus, LastFetchStatus::Failure);
     EXPECT_EQ(client.info().lastFetchFailureReason, FetchFailureReason::Error);
     EXPECT_EQ(client.info().fetchTime, goodTime);
-    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(Count(c.line), 1);
     EXPECT_FALSE(client.Activate());
     EXPECT_EQ(client.GetLong("coins"), 30);
@@ -175,7 +172,7 @@ TEST_F(RemoteConfigClientTest, AValueOfTheWrongKindKeepsItsDefault) {
 
   // A number is fine where the default is a float; an integer is fine for a float default.
   server.Serve("/config.json", R"({"ratio": 3, "whole": 2.25})");
-  lines.clear();
+  log.Clear();
   ASSERT_EQ(Fetch(), FetchTaskStatus::Completed);
   client.Activate();
   EXPECT_EQ(Count("[remote-config.wrong-type]"), 0);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {

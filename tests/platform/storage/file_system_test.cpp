@@ -7,7 +7,7 @@
 #include <csignal>
 #include <regex>
 
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {

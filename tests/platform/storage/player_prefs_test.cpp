@@ -6,7 +6,8 @@
 #include "platform/core/engine.h"
 #include "platform/storage/file_system.h"
 #include "platform/storage/json.h"
-#include "platform/storage/temp_folder.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -17,17 +18,15 @@ class PlayerPrefsTest : public ::testing::Test {
     saved_ = Application::persistentDataPath;
     Application::persistentDataPath = dir.path();
     PlayerPrefs::ResetForTests();
-    Debug::SetSink([this](const std::string& l) { lines.push_back(l); });
   }
   void TearDown() override {
-    Debug::SetSink(nullptr);
     Application::persistentDataPath = saved_;
     PlayerPrefs::ResetForTests();
   }
   // Lines starting with that identifier.
   int Count(const std::string& id) const {
     int n = 0;
-    for (const auto& l : lines) n += l.rfind(id, 0) == 0;
+    for (const auto& l : log.lines()) n += l.rfind(id, 0) == 0;
     return n;
   }
   nlohmann::json OnDisk() const {
@@ -38,7 +37,7 @@ class PlayerPrefsTest : public ::testing::Test {
   }
 
   TempFolder dir;
-  std::vector<std::string> lines;
+  LogCapture log;
 
  private:
   std::string saved_;
@@ -68,7 +67,7 @@ TEST_F(PlayerPrefsTest, ValuesSurviveANewLoadWithTheirTypes) {
   EXPECT_EQ(PlayerPrefs::GetInt("player", -1), -1);
   EXPECT_EQ(PlayerPrefs::GetString("coins", "none"), "none");
   EXPECT_FALSE(PlayerPrefs::HasKey("never set"));
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(PlayerPrefsTest, EveryChangeIsOnDiskAtOnce) {
@@ -91,14 +90,15 @@ TEST_F(PlayerPrefsTest, ABrokenFileIsKeptAsideAndReportedOnce) {
   PlayerPrefs::SetInt("coins", 5);
   PlayerPrefs::GetInt("coins");
   EXPECT_EQ(Count("[prefs.broken]"), 1);
-  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 
   auto names = dir.List();
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0], "prefs.json");
   EXPECT_EQ(names[1].rfind("prefs.json.broken-", 0), 0u) << names[1];
   EXPECT_EQ(dir.Read(names[1]), "{\"coins\": 12,");
-  EXPECT_NE(lines[0].find(names[1]), std::string::npos) << lines[0];  // says where it went
+  EXPECT_NE(log.lines()[0].find(names[1]), std::string::npos)
+      << log.lines()[0];  // says where it went
   EXPECT_EQ(OnDisk(), nlohmann::json({{"coins", 5}}));
 
   PlayerPrefs::ResetForTests();
@@ -109,7 +109,7 @@ TEST_F(PlayerPrefsTest, ABrokenFileIsKeptAsideAndReportedOnce) {
 TEST_F(PlayerPrefsTest, ValidJsonThatIsNotPrefsCountsAsBroken) {
   for (const char* text : {"[1, 2]", "\"text\"", "", "{\"a\": 1} trailing"}) {
     SCOPED_TRACE(text);
-    lines.clear();
+    log.Clear();
     dir.Write("prefs.json", text);
     PlayerPrefs::ResetForTests();
     EXPECT_FALSE(PlayerPrefs::HasKey("a"));
@@ -148,7 +148,7 @@ TEST_F(PlayerPrefsTest, WriteFailuresAreReportedOnceAndValuesStayInMemory) {
   EXPECT_EQ(PlayerPrefs::GetInt("b"), 2);
   EXPECT_FALSE(PlayerPrefs::Save());
   EXPECT_EQ(Count("[prefs.write-failed]"), 1);
-  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(PlayerPrefsTest, FollowsTheDataFolder) {

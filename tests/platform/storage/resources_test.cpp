@@ -4,7 +4,8 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
-#include "platform/storage/temp_folder.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -22,15 +23,11 @@ class ResourcesTest : public ::testing::Test {
     root.Write("assets/levels/one.json", "[1]");
     root.Write("assets/v1..2.txt", "dots in a name");
     root.Write("assets/sub/x", "");
-    Debug::SetSink([this](const std::string& l) { lines.push_back(l); });
   }
-  void TearDown() override {
-    Debug::SetSink(nullptr);
-    Application::assetsPath = saved_;
-  }
+  void TearDown() override { Application::assetsPath = saved_; }
 
   TempFolder root;
-  std::vector<std::string> lines;
+  LogCapture log;
 
  private:
   std::string saved_;
@@ -52,7 +49,7 @@ TEST_F(ResourcesTest, FindsNamesWithOrWithoutTheirExtension) {
     EXPECT_EQ(out, c.want) << c.name;
   }
   EXPECT_EQ(Resources::Locate("levels/one"), root / "assets/levels/one.json");
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(ResourcesTest, RefusesNamesThatCouldLeaveTheAssetsFolder) {
@@ -60,24 +57,24 @@ TEST_F(ResourcesTest, RefusesNamesThatCouldLeaveTheAssetsFolder) {
                        "..",        "/etc/hostname", "levels\\one",
                        ""};
   for (const char* name : bad) {
-    lines.clear();
+    log.Clear();
     std::string out = "untouched";
     EXPECT_FALSE(Resources::LoadText(name, out)) << name;
     EXPECT_EQ(out, "untouched") << name;
-    ASSERT_EQ(lines.size(), 1u) << name;
-    EXPECT_EQ(lines[0].rfind("[resources.bad-name]", 0), 0u) << lines[0];
+    ASSERT_EQ(log.lines().size(), 1u) << name;
+    EXPECT_EQ(log.lines()[0].rfind("[resources.bad-name]", 0), 0u) << log.lines()[0];
     EXPECT_EQ(Resources::Locate(name), "") << name;
   }
 }
 
 TEST_F(ResourcesTest, MissingResourcesAndFoldersAreReported) {
   for (const char* name : {"nothing", "sub", "levels/two"}) {
-    lines.clear();
+    log.Clear();
     std::string out = "untouched";
     EXPECT_FALSE(Resources::LoadText(name, out)) << name;
     EXPECT_EQ(out, "untouched");
-    ASSERT_EQ(lines.size(), 1u) << name;
-    EXPECT_EQ(lines[0].rfind("[resources.missing]", 0), 0u) << lines[0];
+    ASSERT_EQ(log.lines().size(), 1u) << name;
+    EXPECT_EQ(log.lines()[0].rfind("[resources.missing]", 0), 0u) << log.lines()[0];
   }
 }
 

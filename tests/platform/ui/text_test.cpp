@@ -7,6 +7,7 @@
 
 #include "platform/core/debug.h"
 #include "platform/ui/text_rasterizer.h"
+#include "support/log_capture.h"
 #include "ui_test_scene.h"
 
 namespace engine {
@@ -107,8 +108,7 @@ TEST_F(TextTest, TextureIsKeptUntilAnInputChanges) {
 }
 
 TEST(TextWithoutFont, DrawsNothingAndSaysSoOnce) {
-  std::vector<std::string> lines;
-  Debug::SetSink([&](const std::string& l) { lines.push_back(l); });
+  LogCapture log;
   TextRasterizer::SetCandidates({"/nonexistent/a.ttf"}, {"/nonexistent/b.ttf"});
   {
     UiScene s;
@@ -121,9 +121,8 @@ TEST(TextWithoutFont, DrawsNothingAndSaysSoOnce) {
     EXPECT_EQ(a->canvasMesh(), nullptr);
   }
   TextRasterizer::SetCandidates({}, {});
-  Debug::SetSink(nullptr);
   int noFont = 0;
-  for (const auto& l : lines) noFont += l.find("[ui.no-font]") != std::string::npos;
+  for (const auto& l : log.lines()) noFont += l.find("[ui.no-font]") != std::string::npos;
   EXPECT_EQ(noFont, 1);
 }
 

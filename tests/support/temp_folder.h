@@ -4,23 +4,28 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+// Engine-only: the engine's own tests use it too, so it names nothing of the game.
 namespace engine {
 
-// A fresh folder under the system's temp folder, removed with everything in it afterwards.
+// A fresh folder under the system's temp folder, removed with everything in it afterwards
+// (kept when PUZZLE_KEEP_TEST_DATA is set, to look at what a test left).
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "puzzle-test-XXXXXX").string();
+  explicit TempFolder(std::string prefix = "puzzle-test") {
+    std::replace(prefix.begin(), prefix.end(), '/', '_');
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
     path_ = pattern;
   }
   ~TempFolder() {
+    if (std::getenv("PUZZLE_KEEP_TEST_DATA")) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }

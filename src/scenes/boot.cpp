@@ -1,0 +1,37 @@
+#include "board/game_layers.h"
+#include "data/data_manager.h"
+#include "data/image_link_manager.h"
+#include "game/music_manager.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics_2d.h"
+#include "platform/render/sorting_layers.h"
+#include "platform/ui/event_system.h"
+#include "scenes/scene_setup.h"
+#include "services/fire_base_manager.h"
+
+namespace {
+
+// Each manager is first-wins, so a second call would only make copies that go away again.
+void CreateAppManagers(engine::Scene* scene) {
+  CreateImageLinkManagerObject(scene);
+  CreateDataManagerObject(scene);
+  CreateMusicManagerObject(scene);
+  auto fire = engine::GameObject::Create("FireBaseManager", scene);
+  fire->AddComponent<FireBaseManager>();
+}
+
+void RegisterScenes(engine::Engine& engine) {
+  GameLayers::Register();
+  engine::SortingLayers::SetDrawOrder({"Background", "BoardMap", "Default", "Preview", "UI"});
+  engine.RegisterScene("Gameplay", BuildGameplay);
+  engine.RegisterScene("MainMenu", BuildMainMenu);
+}
+
+}  // namespace
+
+void BootGame(engine::Engine& engine, AppManagers managers) {
+  engine::Physics2D::Install(engine);
+  engine::EventSystem::Install(engine);
+  RegisterScenes(engine);
+  if (managers == AppManagers::Create) CreateAppManagers(engine.persistentScene());
+}
