@@ -62,6 +62,21 @@ class Cli : public ::testing::Test {
   const fs::path dir_{tmp_.path()};
 };
 
+// The asset server on a loopback port with a pack made on demand, for as long as a test runs.
+struct ServedPack {
+  explicit ServedPack(const std::string& folder)
+      : builder(folder, puzzle_assets::DefaultPackEntries()), server(folder, &builder) {
+    port = server.Start(0);
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+  puzzle_assets::PackBuilder builder;
+  puzzle_assets::AssetServer server;
+  int port = 0;
+};
+
+constexpr const char* kArtLink =
+    "GameAssets/Quarnival/quarnival-Thumbnail/ArtAsset/ArtAsset_005_1280x1280.jpg";
+
 nlohmann::json ReadJson(const std::string& path) {
   std::ifstream in(path);
   return nlohmann::json::parse(in);
@@ -192,13 +207,10 @@ TEST_F(Cli, AutoplayFinishesEverySizeInEveryModeForSeveralSeeds) {
 }
 
 TEST_F(Cli, AutoplayFinishesResumedBoards) {
-  puzzle_assets::PackBuilder builder(Path("pack"), puzzle_assets::DefaultPackEntries());
-  puzzle_assets::AssetServer server(Path("pack"), &builder);
-  const int port = server.Start(0);
-  ASSERT_GT(port, 0);
-  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-  const std::string link =
-      base + "GameAssets/Quarnival/quarnival-Thumbnail/ArtAsset/ArtAsset_005_1280x1280.jpg";
+  ServedPack pack(Path("pack"));
+  ASSERT_GT(pack.port, 0);
+  const std::string base = pack.base();
+  const std::string link = base + kArtLink;
   // A board left partway (the end of a headless run saves it, often with a piece in the
   // finger), then played on by the bot from its save.
   struct Case {
@@ -255,13 +267,10 @@ TEST_F(Cli, PlayLevelDumpKeys) {
 }
 
 TEST_F(Cli, ALinkIsDownloadedPlayedSavedAndResumed) {
-  puzzle_assets::PackBuilder builder(Path("pack"), puzzle_assets::DefaultPackEntries());
-  puzzle_assets::AssetServer server(Path("pack"), &builder);
-  const int port = server.Start(0);
-  ASSERT_GT(port, 0);
-  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-  const std::string link =
-      base + "GameAssets/Quarnival/quarnival-Thumbnail/ArtAsset/ArtAsset_005_1280x1280.jpg";
+  ServedPack pack(Path("pack"));
+  ASSERT_GT(pack.port, 0);
+  const std::string base = pack.base();
+  const std::string link = base + kArtLink;
   const std::string common = Common() + "--asset-server " + base + " --link " + link + " ";
   ProcessResult first =
       Puzzle(common + "--rows 6 --autoplay --frames 500 --dump-state " + Path("a.json"));
