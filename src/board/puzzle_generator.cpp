@@ -10,7 +10,7 @@
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
@@ -83,8 +83,8 @@ void PuzzleGenerator::Generate() {
   SetLinesHorizontal();
   SetLinesVertical();
   SetPieces();
-  if (auto gm = GameManager::Instance(); gm && gm->playerController)
-    gm->playerController->OnInitMoveInDistance(static_cast<int>(size.x));
+  if (PlayerController* tray = GameScene::Tray())
+    tray->OnInitMoveInDistance(static_cast<int>(size.x));
 }
 
 bool PuzzleGenerator::ResumingSlot() const { return isLoad && !handOffSaysNewGame_; }
@@ -214,15 +214,13 @@ void PuzzleGenerator::BuildLines(bool horizontal) {
 
 void PuzzleGenerator::SetPieces() {
   if (topLeftPiece.size() != 2 || !SizeIsBuildable()) return;
-  auto gm = GameManager::Instance();
-  if (!gm || !gm->playerController || !gm->playerController->boardPuzzle || !contentPuzzleScroll ||
-      !firstScrollInit) {
+  engine::Transform* board = GameScene::BoardNode();
+  if (!board || !contentPuzzleScroll || !firstScrollInit) {
     engine::Debug::LogError(
         "[board.scene-incomplete] the board node, the tray or its start "
         "marker is missing; no pieces are built");
     return;
   }
-  engine::Transform* board = gm->playerController->boardPuzzle.get();
   const int a = topLeftPiece[1] - '0';
   const int b = topLeftPiece[0] - '0';
   const Vector3 start = firstScrollInit->localPosition();
@@ -395,9 +393,8 @@ void PuzzleGenerator::MoveInPuzzle() {
   if (outScrollPuzzle <= 0) return;
   // A piece in the player's hand (another finger pressed the button) stays there: brought into
   // the tray it would go on following the finger, out of its slot.
-  auto gm = GameManager::Instance();
-  engine::GameObject* held =
-      gm && gm->playerController ? gm->playerController->currClickPuzzle.get() : nullptr;
+  PlayerController* tray = GameScene::Tray();
+  engine::GameObject* held = tray ? tray->currClickPuzzle.get() : nullptr;
   bool heldStaysOut = false;
   int n = 0;
   for (const auto& go : pieces) {

@@ -31,7 +31,7 @@ void PlayerController::OnInitMoveInDistance(int column) {
 #include "board/common_ultilities.h"
 #include "board/game_layers.h"
 #include "board/puzzle_generator.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_2d.h"
@@ -41,20 +41,8 @@ void PlayerController::OnInitMoveInDistance(int column) {
 using engine::Vector2;
 using engine::Vector3;
 
-namespace {
-
-Vector3 PointerWorld() {
-  engine::Camera* cam = engine::Camera::main();
-  Vector2 p = engine::Input::mousePosition();
-  return cam ? cam->ScreenToWorldPoint(Vector3(p.x, p.y, 0)) : Vector3(p, 0);
-}
-
-PuzzleGenerator* Board() {
-  auto gm = GameManager::Instance();
-  return gm && gm->puzzleManager ? gm->puzzleManager.get() : nullptr;
-}
-
-}  // namespace
+using GameScene::Board;
+using GameScene::PointerWorld;
 
 engine::Ref<PuzzleController> PlayerController::Held() const {
   return currClickPuzzle ? currClickPuzzle->GetComponent<PuzzleController>()

@@ -1,12 +1,12 @@
 #include "pieces/puzzle_controller.h"
 
-#include "board/common_ultilities.h"
 #include "board/game_config.h"
 #include "board/game_layers.h"
 #include "board/piece_shape_generator.h"
 #include "board/puzzle_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "game/music_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/time.h"
@@ -30,8 +30,8 @@ engine::Transform* PuzzleController::node() const {
 }
 
 bool PuzzleController::IsRotatingMode() {
-  auto gm = GameManager::Instance();
-  return gm && gm->puzzleManager && gm->puzzleManager->isRotatingMode;
+  PuzzleGenerator* board = GameScene::Board();
+  return board && board->isRotatingMode;
 }
 
 void PuzzleController::OnInit(int _positionX, int _positionY, int _index, Vector2 _rightPos) {
@@ -128,36 +128,12 @@ constexpr float kHoldSeconds = 0.15f;
 
 engine::Camera* Cam() { return engine::Camera::main(); }
 
-Vector3 PointerWorld() {
-  engine::Vector2 p = engine::Input::mousePosition();
-  return Cam() ? Cam()->ScreenToWorldPoint(Vector3(p.x, p.y, 0)) : Vector3(p, 0);
-}
-
-Vector3 PointerViewport() {
-  engine::Vector2 p = engine::Input::mousePosition();
-  return Cam() ? Cam()->ScreenToViewportPoint(Vector3(p.x, p.y, 0)) : Vector3(0);
-}
-
-float Ratio() {
-  auto gm = GameManager::Instance();
-  int columns = gm && gm->puzzleManager ? static_cast<int>(gm->puzzleManager->size.x) : 6;
-  return CommonUltilities::GetPuzzleRatio(columns > 0 ? columns : 6);
-}
-
-PlayerController* Tray() {
-  auto gm = GameManager::Instance();
-  return gm && gm->playerController ? gm->playerController.get() : nullptr;
-}
-
-PuzzleGenerator* Board() {
-  auto gm = GameManager::Instance();
-  return gm && gm->puzzleManager ? gm->puzzleManager.get() : nullptr;
-}
-
-engine::Transform* BoardNode() {
-  PlayerController* t = Tray();
-  return t && t->boardPuzzle ? t->boardPuzzle.get() : nullptr;
-}
+using GameScene::Board;
+using GameScene::BoardNode;
+using GameScene::PointerViewport;
+using GameScene::PointerWorld;
+using GameScene::Ratio;
+using GameScene::Tray;
 
 void SetGroupColliders(engine::Transform* group, bool on) {
   for (engine::Transform* child : group->children())
@@ -211,8 +187,7 @@ void PuzzleController::OnUpdate() {
 }
 
 void PuzzleController::OnMouseDown() {
-  auto gm = GameManager::Instance();
-  if ((gm && gm->isSettingOpen) || engine::Input::touchCount() != 1) return;
+  if (GameScene::ModalOpen() || engine::Input::touchCount() != 1) return;
   OnClickDownPuzzle();
 }
 
