@@ -7,6 +7,7 @@
 #include "data/save_file_format.h"
 #include "data/save_settings.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
 #include "platform/physics/physics_2d.h"
@@ -40,7 +41,7 @@ class BoardSaveTest : public GameSceneTest {
   }
   DataManager& Data() { return *DataManager::Instance(); }
   GameManager& Game() { return *GameManager::Instance(); }
-  engine::Transform* BoardNode() { return Game().playerController->boardPuzzle.get(); }
+  engine::Transform* BoardNode() { return GameScene::BoardNode(); }
 
   // A new picture from the menu: a fresh board of `rows` per side.
   void StartNew(int rows, const std::string& link, bool rotate = false) {

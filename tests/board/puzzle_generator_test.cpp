@@ -7,7 +7,7 @@
 #include "board/common_ultilities.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "support/game_scene_fixture.h"
@@ -78,9 +78,7 @@ TEST_F(BoardTest, HomesFormTheGrid) {
       EXPECT_NEAR(home.y - Piece(0, 0)->rightPos.y, -y * cell, 1e-4f);
     }
   // Home is the world position the builder computed, seen from the board node.
-  auto gm = GameManager::Instance();
-  Vector3 local =
-      gm->playerController->boardPuzzle->InverseTransformPoint(b.PiecePosition(Vector3(3, 4, 0)));
+  Vector3 local = GameScene::BoardNode()->InverseTransformPoint(b.PiecePosition(Vector3(3, 4, 0)));
   EXPECT_NEAR(Piece(2, 3)->rightPos.x, local.x, 1e-4f);
   EXPECT_NEAR(Piece(2, 3)->rightPos.y, local.y, 1e-4f);
 }

@@ -3,7 +3,7 @@
 
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
@@ -16,7 +16,7 @@ using engine::Vector3;
 
 class TrayTest : public GameSceneTest {
  protected:
-  PlayerController& tray() { return *GameManager::Instance()->playerController; }
+  PlayerController& tray() { return *GameScene::Tray(); }
   engine::Transform& content() { return *board().contentPuzzleScroll; }
   std::vector<PuzzleController*> Slots() {
     std::vector<PuzzleController*> v;

@@ -8,7 +8,7 @@
 #include "board/common_ultilities.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/host/host.h"
 #include "platform/render/camera.h"
 #include "support/game_scene_fixture.h"
@@ -36,8 +36,7 @@ struct Png {
 class BoardRenderTest : public GameSceneTest {
  protected:
   void PlaceAllHome() {
-    auto gm = GameManager::Instance();
-    engine::Transform* boardNode = gm->playerController->boardPuzzle.get();
+    engine::Transform* boardNode = GameScene::BoardNode();
     const float r = CommonUltilities::GetPuzzleRatio(static_cast<int>(board().size.x));
     for (const auto& go : board().defaultPieces) {
       auto pc = go->GetComponent<PuzzleController>();

@@ -12,6 +12,7 @@
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/event_system.h"
@@ -43,7 +44,7 @@ class RandomPlayTest : public GameSceneTest {
     int holdFrames = 0;          // frames left before it moves on (finger 0) or lifts (others)
   };
 
-  PlayerController& tray() { return *GameManager::Instance()->playerController; }
+  PlayerController& tray() { return *GameScene::Tray(); }
   engine::Transform& content() { return *board().contentPuzzleScroll; }
   float W() { return static_cast<float>(engine_->screenWidth()); }
   float H() { return static_cast<float>(engine_->screenHeight()); }

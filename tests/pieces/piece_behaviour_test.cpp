@@ -4,6 +4,7 @@
 #include "board/game_config.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -22,7 +23,7 @@ class PieceTest : public GameSceneTest {
     EXPECT_FALSE(pc.isInRightPos);
     return pc;
   }
-  PlayerController& tray() { return *GameManager::Instance()->playerController; }
+  PlayerController& tray() { return *GameScene::Tray(); }
   Vector3 Centre() { return ViewportToWorld(0.5f, 0.66f); }
   float Cell() { return 4.454149f * 0.9f / board().size.x; }  // world spacing of the cells
 };

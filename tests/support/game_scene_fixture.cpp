@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/game_scene.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
 #include "platform/services/remote_config_client.h"
-#include "services/fire_base_manager.h"
 #include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
+#include "services/fire_base_manager.h"
 
 void GameSceneTest::SetUp() {
   engine::Application::assetsPath = PUZZLE_ASSETS_DIR;
@@ -55,8 +56,7 @@ void GameSceneTest::RunFrames(int n) {
 }
 
 PuzzleGenerator& GameSceneTest::board() {
-  for (const auto& go : engine_->objects())
-    if (auto g = go->GetComponent<PuzzleGenerator>()) return *g;
+  if (PuzzleGenerator* g = GameScene::Board()) return *g;
   ADD_FAILURE() << "no board in the scene";
   static PuzzleGenerator none;
   return none;
