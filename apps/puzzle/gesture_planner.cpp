@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "board/board_geometry.h"
 #include "board/game_config.h"
 #include "board/piece_shape_generator.h"
 #include "board/puzzle_generator.h"
@@ -78,7 +79,7 @@ float GesturePlanner::CellWorldSize(const PuzzleController& pc) {
 
 float GesturePlanner::BoardCellSize() {
   return PieceShapeGenerator::kCellSize * GameConfig::NEW_PUZZLE_DEFAULT_SCALE_IN_WORLD * Ratio() *
-         PieceShapeGenerator::kBoardScale;
+         board_geometry::kBoardScale;
 }
 
 Vector3 GesturePlanner::UprightBoardCellOffset() {
