@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "board/board_geometry.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
@@ -444,9 +445,10 @@ TEST_F(CameraTest, TheBoardAndTheTrayStayWholeOnNarrowAndWideScreens) {
     for (const char* name :
          {"PuzzleScroll", "Viewport", "ShowCornerPuzzleButton", "MoveInPuzzle", "HomeButton"})
       EXPECT_TRUE(uiOnScreen(name));
-    // Slots 200 canvas units apart are 200 x 10 / 2400 world units apart on every screen.
+    // Slots kTraySlot canvas units apart are kTraySlot x 10 / 2400 world units apart on every
+    // screen.
     const float slot = TrayPiece(1).node()->position().x - TrayPiece(0).node()->position().x;
-    EXPECT_NEAR(slot, 200 * 10.0f / 2400, 1e-4f);
+    EXPECT_NEAR(slot, board_geometry::kTraySlot * 10.0f / 2400, 1e-4f);
     EXPECT_TRUE(cellOnScreen(TrayPiece(0)));
   }
   // Every piece at home (put there as a restored board puts them), seen on every screen.

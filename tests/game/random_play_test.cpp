@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "board/board_geometry.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
@@ -333,7 +334,7 @@ class RandomPlayTest : public GameSceneTest {
             << centre.y - slot.y << " off its slot; ";
     }
     auto* rect = dynamic_cast<engine::RectTransform*>(c);
-    if (std::fabs(rect->sizeDelta().x - 200.0f * shown) > 0.01f)
+    if (std::fabs(rect->sizeDelta().x - board_geometry::kTraySlot * shown) > 0.01f)
       out << "tray content " << rect->sizeDelta().x << " wide for " << shown << " pieces; ";
     // A tray that cannot scroll (a piece is out) rests within its bounds: no empty slot shows.
     if (!tray().puzzleScroll->enabled()) {

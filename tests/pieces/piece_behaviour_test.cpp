@@ -1,6 +1,7 @@
 // A player's hand on the pieces: press, hold, drag, drop, snap home and merge.
 #include <gtest/gtest.h>
 
+#include "board/board_geometry.h"
 #include "board/game_config.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
@@ -25,7 +26,9 @@ class PieceTest : public GameSceneTest {
   }
   PlayerController& tray() { return *GameScene::Tray(); }
   Vector3 Centre() { return ViewportToWorld(0.5f, 0.66f); }
-  float Cell() { return 4.454149f * 0.9f / board().size.x; }  // world spacing of the cells
+  float Cell() {
+    return board_geometry::kBoardExtent * board_geometry::kBoardScale / board().size.x;
+  }  // world spacing of the cells
 };
 
 TEST_F(PieceTest, ATapNeverMovesAPiece) {
