@@ -71,7 +71,7 @@ TEST_F(TrayTest, PullingOutOfSlotThreeClosesTheGap) {
   EXPECT_EQ(board().outScrollPuzzle, 1);
   EXPECT_FLOAT_EQ(board().GetContentWidth(), board_geometry::kTraySlot * after.size());
   EXPECT_FALSE(pc.isInScroll);
-  EXPECT_EQ(pc.transform()->parent(), tray().boardPuzzle.get());
+  EXPECT_EQ(pc.transform()->parent(), GameScene::BoardNode());
   EXPECT_NEAR(pc.transform()->position().z, -1.0f, 1e-5f);
   // The tray does not scroll again until the next press in it.
   EXPECT_FALSE(tray().puzzleScroll->enabled());

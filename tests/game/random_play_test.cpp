@@ -244,7 +244,7 @@ class RandomPlayTest : public GameSceneTest {
   std::string Check() {
     std::ostringstream out;
     PuzzleGenerator& b = board();
-    engine::Transform* boardNode = tray().boardPuzzle.get();
+    engine::Transform* boardNode = GameScene::BoardNode();
     engine::Transform* c = &content();
     auto name = [](const PuzzleController& pc) {
       return "(" + std::to_string(pc.idPositionX) + ", " + std::to_string(pc.idPositionY) + ")";

@@ -177,7 +177,7 @@ TEST_F(PieceTest, NeighbourWindows) {
       // glided to sit exactly beside the neighbour.
       engine::Transform* group = s.transform()->parent();
       EXPECT_EQ(group->owner()->name, "Parent " + s.gameObject()->name);
-      EXPECT_EQ(group->parent(), tray().boardPuzzle.get());
+      EXPECT_EQ(group->parent(), GameScene::BoardNode());
       EXPECT_EQ(group->GetChild(0), s.transform());
       EXPECT_EQ(group->GetChild(1), n.transform());
       const Vector3 gap = s.transform()->position() - n.transform()->position();
@@ -309,7 +309,7 @@ TEST_F(PieceTest, APieceAtHomeNeverMovesAgain) {
     SCOPED_TRACE(after);
     EXPECT_TRUE(home.isInRightPos);
     EXPECT_FALSE(home.isMerged);
-    EXPECT_EQ(home.transform()->parent(), tray().boardPuzzle.get());
+    EXPECT_EQ(home.transform()->parent(), GameScene::BoardNode());
     EXPECT_LT(engine::Distance(home.transform()->localPosition(),
                                Vector3(home.rightPos.x, home.rightPos.y, 0)),
               1e-5f);
@@ -413,12 +413,12 @@ TEST_F(PieceTest, APieceSentHomeWhileGlidingLandsHome) {
   while (steps.back().kind == GesturePlanner::Step::Wait) steps.pop_back();  // right after the drop
   Play(std::move(steps), 0);
   ASSERT_FALSE(s.isMerged) << "still gliding";
-  ASSERT_NE(s.transform()->parent(), tray().boardPuzzle.get());
+  ASSERT_NE(s.transform()->parent(), GameScene::BoardNode());
   s.MoveToRightPos();
   for (int i = 0; i < 40; ++i) RunFrames(1);
   EXPECT_TRUE(s.isInRightPos);
   EXPECT_FALSE(s.isMerged);
-  EXPECT_EQ(s.transform()->parent(), tray().boardPuzzle.get());
+  EXPECT_EQ(s.transform()->parent(), GameScene::BoardNode());
   EXPECT_LT(
       engine::Distance(s.transform()->localPosition(), Vector3(s.rightPos.x, s.rightPos.y, 0)),
       1e-5f);
