@@ -2,7 +2,7 @@
 
 #include "board/puzzle_generator.h"
 #include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "scenes/scene_setup.h"
@@ -20,8 +20,6 @@ struct BenchGame {
     engine.LoadSceneNow("Gameplay");
   }
   void Frame() { engine.Frame(1.0 / 60, 1.0 / 60); }
-  PuzzleGenerator& board() { return *GameManager::Instance()->puzzleManager; }
-  engine::Transform* boardNode() {
-    return GameManager::Instance()->playerController->boardPuzzle.get();
-  }
+  PuzzleGenerator& board() { return *GameScene::Board(); }
+  engine::Transform* boardNode() { return GameScene::BoardNode(); }
 };

@@ -9,6 +9,7 @@
 #include "board/puzzle_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
@@ -60,7 +61,7 @@ void Autoplay::BeforeFrame(engine::Engine& engine) {
     return;
   }
   if (!board_) {
-    if (auto gm = GameManager::Instance(); gm && gm->puzzleManager) board_ = gm->puzzleManager;
+    if (PuzzleGenerator* board = GameScene::Board()) board_ = engine::RefTo(board);
     boardSeen_ = board_.alive();
   }
   TrackMotion();
@@ -108,9 +109,9 @@ void Autoplay::TrackMotion() {
 bool Autoplay::Settled() { return stillFrames_ >= kStillFrames; }
 
 bool Autoplay::PressedExpected(const engine::Ref<engine::GameObject>& expected) const {
-  auto gm = GameManager::Instance();
-  if (!gm || !gm->playerController) return false;
-  const auto& held = gm->playerController->currClickPuzzle;
+  const PlayerController* tray = GameScene::Tray();
+  if (!tray) return false;
+  const auto& held = tray->currClickPuzzle;
   if (!held || !expected.alive()) return false;
   if (held == expected) return true;
   auto a = held->GetComponent<PuzzleController>();
@@ -135,11 +136,12 @@ Vector3 Autoplay::MergeShift() const {
 
 void Autoplay::Decide() {
   auto gm = GameManager::Instance();
-  if (!board_ || !gm || !gm->playerController || board_->defaultPieces.empty()) {
+  const PlayerController* player = GameScene::Tray();
+  if (!board_ || !gm || !player || board_->defaultPieces.empty()) {
     if (++idleFrames_ > 120) Fail("no board to play");
     return;
   }
-  if (gm->playerController->currClickPuzzle) {
+  if (player->currClickPuzzle) {
     // Something is still held without a plan: let go first.
     steps_.push_back({Step::Up, {}, {}});
     for (int i = 0; i < 3; ++i) steps_.push_back({Step::Wait, {}, {}});

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "board/common_ultilities.h"
+#include "board/board_geometry.h"
 #include "board/game_config.h"
 #include "board/piece_shape_generator.h"
 #include "board/puzzle_generator.h"
-#include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/camera.h"
@@ -36,10 +35,7 @@ constexpr int kMoveFrames = 8;
 // The layers a press can land on (all but "Ignore Raycast" and "UI").
 constexpr int kPressLayers = ~((1 << 2) | (1 << 5));
 
-float Ratio() {
-  return CommonUltilities::GetPuzzleRatio(
-      static_cast<int>(GameManager::Instance()->puzzleManager->size.x));
-}
+using GameScene::Ratio;
 
 // The press coordinate nearest `centre` within [lo, hi]; false when the range is empty.
 bool Pick(float centre, float lo, float hi, float& out) {
@@ -70,9 +66,7 @@ bool GesturePlanner::OnScreen(Vector2 s) {
 }
 
 Vector3 GesturePlanner::HomePivot(const PuzzleController& pc) {
-  auto gm = GameManager::Instance();
-  engine::Transform* boardNode = gm->playerController->boardPuzzle.get();
-  return boardNode->TransformPoint(Vector3(pc.rightPos.x, pc.rightPos.y, 0));
+  return GameScene::BoardNode()->TransformPoint(Vector3(pc.rightPos.x, pc.rightPos.y, 0));
 }
 
 Vector3 GesturePlanner::CellCentre(const PuzzleController& pc) {
@@ -85,7 +79,7 @@ float GesturePlanner::CellWorldSize(const PuzzleController& pc) {
 
 float GesturePlanner::BoardCellSize() {
   return PieceShapeGenerator::kCellSize * GameConfig::NEW_PUZZLE_DEFAULT_SCALE_IN_WORLD * Ratio() *
-         PieceShapeGenerator::kBoardScale;
+         board_geometry::kBoardScale;
 }
 
 Vector3 GesturePlanner::UprightBoardCellOffset() {

@@ -6,6 +6,7 @@
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "game/music_manager.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
@@ -23,13 +24,6 @@ namespace {
 
 json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
 json Vec2(const engine::Vector2& v) { return json::array({v.x, v.y}); }
-
-engine::Ref<PuzzleGenerator> FindBoard() {
-  for (const auto& go : engine::Engine::Current().objects())
-    if (!go->IsDestroyed())
-      if (auto g = go->GetComponent<PuzzleGenerator>()) return g;
-  return {};
-}
 
 const char* MergeName(PuzzleController::MergeDirection d) {
   switch (d) {
@@ -82,9 +76,8 @@ json Piece(const engine::Ref<engine::GameObject>& go, const engine::Camera* cam)
   p["totalChild"] = pc ? pc->totalChild : 0;
   // Where the piece's home lies now, in the world and on the screen.
   engine::Vector3 home(0);
-  if (auto gm = GameManager::Instance();
-      pc && gm && gm->playerController && gm->playerController->boardPuzzle)
-    home = gm->playerController->boardPuzzle->TransformPoint({pc->rightPos.x, pc->rightPos.y, 0});
+  if (const engine::Transform* boardNode = GameScene::BoardNode(); pc && boardNode)
+    home = boardNode->TransformPoint({pc->rightPos.x, pc->rightPos.y, 0});
   engine::Vector3 homeScreen = cam ? cam->WorldToScreenPoint(home) : engine::Vector3(0);
   p["homeWorldPosition"] = Vec(home);
   p["homeScreenPosition"] = json::array({homeScreen.x, homeScreen.y});
@@ -105,7 +98,7 @@ json BuildStateDump() {
                  {"orthographicSize", cam ? cam->orthographicSize : 0.0f}};
   json board = json::object();
   json pieces = json::array();
-  if (auto g = FindBoard()) {
+  if (auto g = GameScene::Board()) {
     board["size"] = Vec2(g->size);
     board["isRotatingMode"] = g->isRotatingMode;
     board["totalCorner"] = g->totalCorner;
@@ -139,9 +132,8 @@ json BuildStateDump() {
 
   // Groups: the group nodes under the board node, with their members' home cells.
   json groups = json::array();
-  auto gm = GameManager::Instance();
-  if (gm && gm->playerController && gm->playerController->boardPuzzle) {
-    for (const engine::Transform* node : gm->playerController->boardPuzzle->children()) {
+  if (const engine::Transform* boardNode = GameScene::BoardNode()) {
+    for (const engine::Transform* node : boardNode->children()) {
       if (node->owner()->GetComponent<PuzzleController>()) continue;
       json members = json::array();
       for (const engine::Transform* m : node->children())
@@ -156,8 +148,9 @@ json BuildStateDump() {
                      {"isSwappingPuzzle", false},
                      {"isMouseOnScroll", false}};
   json score = {{"currentScore", 0}, {"totalScore", 0}};
-  if (gm && gm->playerController) {
-    const PlayerController& pl = *gm->playerController;
+  auto gm = GameManager::Instance();
+  if (const PlayerController* tray = GameScene::Tray()) {
+    const PlayerController& pl = *tray;
     if (pl.currClickPuzzle) controller["currClickPuzzle"] = pl.currClickPuzzle->name;
     controller["isDraggingScroll"] = pl.isDraggingScroll;
     controller["isSwappingPuzzle"] = pl.isSwappingPuzzle;
@@ -206,7 +199,7 @@ json BuildStateDump() {
     data["inCompletedLink"] = static_cast<int>(dm->inCompletedLink.size());
     data["completedLink"] = static_cast<int>(dm->completedLink.size());
   }
-  if (auto g = FindBoard()) {
+  if (auto g = GameScene::Board()) {
     data["slotIndex"] = g->slotIndex;
     data["contentLink"] = g->contentLink;
   }

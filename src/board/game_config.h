@@ -12,10 +12,16 @@ class GameConfig {
   static constexpr float PUZZLE_DEFAULT_SCALE_IN_SCROLL = 432.0f;
   static constexpr float PUZZLE_DEFAULT_OFFSET = 0.66f;
   static constexpr float PUZZLE_DEFAULT_WIDTH_WORLDPOS = 1.3f;
+  // Distances on the board are in r (CommonUltilities::GetPuzzleRatio), so they scale with the
+  // cells. Snap radius, under the board node where a cell is 0.74 r: 30 % of a cell, so a drop
+  // roughly in place goes home and one beside it stays where it fell.
   static constexpr float PUZZLE_DISTANCE_RIGHTPOS_DEFAULT = 0.22f;
   static constexpr float PUZZLE_BOX_DEFAULT_SIZE = 0.33f;
+  // Side of the neighbour search box: with a neighbour's cell it reaches past the merge
+  // windows' outer bounds (1.0 r), so no neighbour in a window is missed.
   static constexpr float PUZZLE_BOX_RAY_DEFAULT_SIZE = 1.9f;
   static constexpr float PUZZLE_MAIN_AXIS_DISTANCE_MERGE_DEFAULT = 0.53f;
+  // Merge tolerance across the joining side: about a quarter of a cell out of line still joins.
   static constexpr float PUZZLE_SUB_AXIS_DISTANCE_MERGE_DEFAULT = 0.18f;
   static constexpr float PUZZLE_ROW_DEFAULT = 6.0f;
   static constexpr float PUZZLE_SCALE_SMALL = 0.81f;
@@ -29,6 +35,8 @@ class GameConfig {
   static constexpr float NEW_PUZZLE_SCALE_IN_SCROLL = 5376.0f;
   static constexpr float NEW_PUZZLE_SCALE_IN_SCROLL_WORLD = 8160.0f;
   static constexpr float NEW_PUZZLE_DEFAULT_OFFSET = 0.66f;
+  // Outer bounds of the merge windows, in r: the neighbours' spacing (0.67 r in the world) lies
+  // between these and the inner bounds (0.62 r across, 0.57 r up and down).
   static constexpr float NEW_PUZZLE_LEFT_DISTANCE = 1.0f;
   static constexpr float NEW_PUZZLE_RIGHT_DISTANCE = -1.0f;
   static constexpr float NEW_PUZZLE_UP_DISTANCE = -0.95f;

@@ -9,9 +9,11 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "board/game_config.h"
+
 namespace {
 
-constexpr int kGrid = 5;
+constexpr int kGrid = board_geometry::kTemplateGrid;
 using Vec = glm::dvec2;
 
 // Our own generator, so the shapes never depend on the standard library's distributions.
@@ -328,15 +330,18 @@ engine::MeshPtr MakeMesh(int baseRow, int baseCol, const Flats& flats) {
 }  // namespace
 
 glm::vec2 PieceShapeGenerator::CellCentre() {
-  const float a = 0.1306694f;
-  const float b = 0.903778076171875f;
-  return glm::vec2(-(a + b) / 2.0f, (a - b) / 2.0f) * 6.0f / (255.0f * kBoardScale);
+  const float a = GameConfig::TRANSLATE_X_NOT_IN_SCROLL;
+  const float b = GameConfig::TRANSLATE_Y_NOT_IN_SCROLL;
+  return glm::vec2(-(a + b) / 2.0f, (a - b) / 2.0f) * 6.0f / (255.0f * board_geometry::kBoardScale);
 }
 
 glm::vec2 PieceShapeGenerator::UvAt(glm::vec2 position) {
   const glm::vec2 c = CellCentre();
-  return glm::vec2(0.1f - (position.x - c.x) / kCellSize * 0.2f,
-                   0.9f + (position.y - c.y) / kCellSize * 0.2f);
+  // The template cell is the sheet's top-left one: u 0..0.2, v 0.8..1.0, its centre mid-way.
+  constexpr float cell = board_geometry::kTemplateCell;
+  static_assert(cell / 2 == 0.1f && 1 - cell / 2 == 0.9f);
+  return glm::vec2(cell / 2 - (position.x - c.x) / kCellSize * cell,
+                   1 - cell / 2 + (position.y - c.y) / kCellSize * cell);
 }
 
 std::vector<glm::vec2> PieceShapeGenerator::Outline(int baseRow, int baseCol,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_geometry.h"
 #include "platform/render/mesh.h"
 
 // Template meshes for the 25 base jigsaw shapes ("11".."55") in their 9 border variants.
@@ -14,16 +15,13 @@
 // shown turned 180 degrees). uv is linear in position: the cell spans u 0..0.2, v 0.8..1.0.
 class PieceShapeGenerator {
  public:
-  static constexpr float kCellSize = 4.454149f / 255.0f;
-  // World scale of the board node (and of the board builder's node): the board is 90 % of the
-  // reference width, so the screen's 5 % side margins, where a held piece stops following the
-  // finger sideways, lie outside it.
-  static constexpr float kBoardScale = 0.9f;
+  static constexpr float kCellSize = board_geometry::kBoardExtent / 255.0f;
   // Width of the light rim (submesh 1), as a fraction of the cell.
   static constexpr double kRimWidth = 0.025;
 
   // The cell centre in mesh units; the pivot sits off-centre so that a quarter turn on the board
-  // (a turn plus a fixed move in world units) keeps the piece in place at kBoardScale.
+  // (a turn plus a fixed move in world units) keeps the piece in place at
+  // board_geometry::kBoardScale.
   static glm::vec2 CellCentre();
 
   // Closed outline in mesh units, no repeated last point. It starts at the picture's top-left

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/board_geometry.h"
 #include "board/common_ultilities.h"
 #include "board/game_config.h"
 #include "board/game_layers.h"
@@ -10,7 +11,7 @@
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
@@ -28,7 +29,9 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-constexpr float kTraySlotSpacing = 200.0f;
+// The template sheet: kGrid x kGrid cells, each kCell of the texture across.
+constexpr int kGrid = board_geometry::kTemplateGrid;
+constexpr float kCell = board_geometry::kTemplateCell;
 }  // namespace
 
 void PuzzleGenerator::Start() { Generate(); }
@@ -83,8 +86,8 @@ void PuzzleGenerator::Generate() {
   SetLinesHorizontal();
   SetLinesVertical();
   SetPieces();
-  if (auto gm = GameManager::Instance(); gm && gm->playerController)
-    gm->playerController->OnInitMoveInDistance(static_cast<int>(size.x));
+  if (PlayerController* tray = GameScene::Tray())
+    tray->OnInitMoveInDistance(static_cast<int>(size.x));
 }
 
 bool PuzzleGenerator::ResumingSlot() const { return isLoad && !handOffSaysNewGame_; }
@@ -140,16 +143,17 @@ void PuzzleGenerator::InitPiece(const Ref<engine::GameObject>& piece, Vector2 po
   const Vector3 s = transform()->localScale();
   const float X = size.x, Y = size.y;
   t->SetParent(nullptr, true);
-  t->SetLocalScale(Vector3(s.x * GameConfig::NEW_PUZZLE_DEFAULT_SCALE_INIT * (1.0f / (X * 0.2f)),
-                           s.y * GameConfig::NEW_PUZZLE_DEFAULT_SCALE_INIT * (1.0f / (Y * 0.2f)),
+  t->SetLocalScale(Vector3(s.x * GameConfig::NEW_PUZZLE_DEFAULT_SCALE_INIT * (1.0f / (X * kCell)),
+                           s.y * GameConfig::NEW_PUZZLE_DEFAULT_SCALE_INIT * (1.0f / (Y * kCell)),
                            s.z));
   t->SetPosition(PiecePosition(Vector3(pos.x, pos.y, 0)));
   if (auto r = piece->GetComponent<engine::MeshRenderer>()) {
     engine::MaterialPtr m = engine::CopyMaterial(main->scatteredPieces);
     m->mainTexture = image;
-    const float sx = 1.0f / (X * 0.2f), sy = 1.0f / (Y * 0.2f);
+    const float sx = 1.0f / (X * kCell), sy = 1.0f / (Y * kCell);
     m->mainTextureScale = Vector2(sx, sy);
-    m->mainTextureOffset = Vector2((pos.x - 1) * sx * 0.2f, sy * (-0.2f) * ((pos.y - 1) + (5 - Y)));
+    m->mainTextureOffset =
+        Vector2((pos.x - 1) * sx * kCell, sy * (-kCell) * ((pos.y - 1) + (kGrid - Y)));
     if (r->materials.empty())
       r->materials.push_back(m);
     else
@@ -197,12 +201,12 @@ void PuzzleGenerator::BuildLines(bool horizontal) {
   engine::Transform* t = lines->transform();
   if (horizontal) {
     t->SetLocalScale(Vector3(-1, (-1 / Y) * (Y - 1), 0.0001f));
-    m->mainTextureScale = Vector2(X * -0.2f, (Y - 1) * -0.2f);
-    m->mainTextureOffset = Vector2((a - 1) * 0.2f - (5 - X) * 0.2f, 0.005f - (b - 1) * 0.2f);
+    m->mainTextureScale = Vector2(X * -kCell, (Y - 1) * -kCell);
+    m->mainTextureOffset = Vector2((a - 1) * kCell - (kGrid - X) * kCell, 0.005f - (b - 1) * kCell);
   } else {
     t->SetLocalScale(Vector3((-1 / X) * (X - 1), -1, 0.0001f));
-    m->mainTextureScale = Vector2((X - 1) * -0.2f, Y * -0.2f);
-    m->mainTextureOffset = Vector2((a - 1) * 0.2f - (5 - X + 1) * 0.2f, 0 - (b - 1) * 0.2f);
+    m->mainTextureScale = Vector2((X - 1) * -kCell, Y * -kCell);
+    m->mainTextureOffset = Vector2((a - 1) * kCell - (kGrid - X + 1) * kCell, 0 - (b - 1) * kCell);
   }
   t->SetRotation(transform()->rotation());
   t->SetLocalPosition(Vector3(0, 0, -1));
@@ -214,15 +218,13 @@ void PuzzleGenerator::BuildLines(bool horizontal) {
 
 void PuzzleGenerator::SetPieces() {
   if (topLeftPiece.size() != 2 || !SizeIsBuildable()) return;
-  auto gm = GameManager::Instance();
-  if (!gm || !gm->playerController || !gm->playerController->boardPuzzle || !contentPuzzleScroll ||
-      !firstScrollInit) {
+  engine::Transform* board = GameScene::BoardNode();
+  if (!board || !contentPuzzleScroll || !firstScrollInit) {
     engine::Debug::LogError(
         "[board.scene-incomplete] the board node, the tray or its start "
         "marker is missing; no pieces are built");
     return;
   }
-  engine::Transform* board = gm->playerController->boardPuzzle.get();
   const int a = topLeftPiece[1] - '0';
   const int b = topLeftPiece[0] - '0';
   const Vector3 start = firstScrollInit->localPosition();
@@ -264,16 +266,16 @@ void PuzzleGenerator::SetPieces() {
         puzzlePosition.push_back(node->localPosition());
         if (k > 0) pc->connectedNeighbor = pieces[k - 1];
         boardMatrix[px - 1][py - 1] = pc;
-        t += kTraySlotSpacing;
+        t += board_geometry::kTraySlot;
         ++k;
       } else {
         // A missing variant leaves a hole rather than a broken board; say which one.
         engine::Debug::LogError("[board.template-missing] no template " + std::to_string(tr) +
                                 std::to_string(tc) + type);
       }
-      tc = tc == 5 ? 1 : tc + 1;
+      tc = tc == kGrid ? 1 : tc + 1;
     }
-    tr = tr == 5 ? 1 : tr + 1;
+    tr = tr == kGrid ? 1 : tr + 1;
   }
   if (pieces.size() >= 2)
     width = pieces[0]->transform()->localPosition().x - pieces[1]->transform()->localPosition().x;
@@ -395,9 +397,8 @@ void PuzzleGenerator::MoveInPuzzle() {
   if (outScrollPuzzle <= 0) return;
   // A piece in the player's hand (another finger pressed the button) stays there: brought into
   // the tray it would go on following the finger, out of its slot.
-  auto gm = GameManager::Instance();
-  engine::GameObject* held =
-      gm && gm->playerController ? gm->playerController->currClickPuzzle.get() : nullptr;
+  PlayerController* tray = GameScene::Tray();
+  engine::GameObject* held = tray ? tray->currClickPuzzle.get() : nullptr;
   bool heldStaysOut = false;
   int n = 0;
   for (const auto& go : pieces) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_geometry.h"
 #include "board/puzzle_main.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -70,7 +71,7 @@ class PuzzleGenerator : public engine::Component {
   }
   void SetPieces();
   void RandomListPuzzle();
-  float GetRatio() const { return 4.454149f; }
+  float GetRatio() const { return board_geometry::kBoardExtent; }
   float GetContentWidth() const;
 
   // Tray layout: keeps the tray's slots packed.

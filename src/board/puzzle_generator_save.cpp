@@ -9,6 +9,7 @@
 #include "data/save_settings.h"
 #include "data/save_slot.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/debug.h"
 
@@ -18,13 +19,6 @@ static_assert(SaveFileFormat::kMaxRows == PuzzleGenerator::kMaxPiecesPerSide,
               "the save file must accept every board the game builds");
 
 namespace {
-
-engine::Transform* BoardNode() {
-  auto gm = GameManager::Instance();
-  return gm && gm->playerController && gm->playerController->boardPuzzle
-             ? gm->playerController->boardPuzzle.get()
-             : nullptr;
-}
 
 // Quarter turns of a saved angle: whole degrees over 90, so 89.9 gives none. Any angle is wrapped
 // first: a file from elsewhere cannot ask for millions of turns.
@@ -54,7 +48,7 @@ void PuzzleGenerator::SaveFile() {
   auto dm = DataManager::Instance();
   if (!dm) return;
   auto gm = GameManager::Instance();
-  engine::Transform* boardNode = BoardNode();
+  engine::Transform* boardNode = GameScene::BoardNode();
 
   SaveSlot slot;
   slot.rowNumber = static_cast<int>(size.x);
@@ -92,7 +86,7 @@ void PuzzleGenerator::SaveFile() {
 void PuzzleGenerator::LoadFile(int _slotIndex) {
   auto dm = DataManager::Instance();
   const int slots = dm ? static_cast<int>(dm->saveFile.saveSlotList.size()) : 0;
-  engine::Transform* boardNode = BoardNode();
+  engine::Transform* boardNode = GameScene::BoardNode();
   if (_slotIndex < 0 || _slotIndex >= slots || !boardNode) {
     engine::Debug::LogWarning("[board.slot-missing] slot " + std::to_string(_slotIndex) +
                               " cannot be restored; the board starts fresh");

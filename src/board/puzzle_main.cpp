@@ -2,10 +2,12 @@
 
 #include <cctype>
 
+#include "board/board_geometry.h"
+
 void PuzzleMain::GetBasePieces() {
   basePieceTransforms.clear();
-  for (int p = 1; p <= 5; ++p)
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= board_geometry::kTemplateGrid; ++p)
+    for (int q = 1; q <= board_geometry::kTemplateGrid; ++q) {
       std::string ident = std::to_string(p) + std::to_string(q);
       basePieceTransforms[ident] = GetBase(ident);
     }

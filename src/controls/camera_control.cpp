@@ -4,7 +4,7 @@
 
 #include "board/game_config.h"
 #include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -22,27 +22,18 @@ constexpr float kPinchMaxSize = 5.5f;
 constexpr float kWorldPinchMaxSize = 6.0f;
 constexpr float kPinchPerWheelStep = 40.0f;  // pixels of pinch, as Ctrl + wheel gives
 
-PlayerController* Tray() {
-  auto gm = GameManager::Instance();
-  return gm && gm->playerController ? gm->playerController.get() : nullptr;
-}
-
 bool PieceHeld() {
-  PlayerController* tray = Tray();
+  PlayerController* tray = GameScene::Tray();
   return tray && tray->currClickPuzzle;
 }
 
 bool TrayScrolling() {
-  PlayerController* tray = Tray();
+  PlayerController* tray = GameScene::Tray();
   return tray && tray->isDraggingScroll;
 }
 
 // Someone else owns the gesture: a held piece, the victory, the background picker, a panel.
-bool Blocked() {
-  if (PieceHeld()) return true;
-  auto gm = GameManager::Instance();
-  return gm && (gm->isVictoryRunning || gm->isBackgroundScrollOn || gm->isSettingOpen);
-}
+bool Blocked() { return PieceHeld() || GameScene::CameraBlocked(); }
 
 }  // namespace
 

@@ -31,7 +31,7 @@ void PlayerController::OnInitMoveInDistance(int column) {
 #include "board/common_ultilities.h"
 #include "board/game_layers.h"
 #include "board/puzzle_generator.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_2d.h"
@@ -41,18 +41,18 @@ void PlayerController::OnInitMoveInDistance(int column) {
 using engine::Vector2;
 using engine::Vector3;
 
+using GameScene::Board;
+using GameScene::PointerWorld;
+
 namespace {
 
-Vector3 PointerWorld() {
-  engine::Camera* cam = engine::Camera::main();
-  Vector2 p = engine::Input::mousePosition();
-  return cam ? cam->ScreenToWorldPoint(Vector3(p.x, p.y, 0)) : Vector3(p, 0);
-}
-
-PuzzleGenerator* Board() {
-  auto gm = GameManager::Instance();
-  return gm && gm->puzzleManager ? gm->puzzleManager.get() : nullptr;
-}
+// Sliding a held piece along the tray moves it one slot per slot's width of finger travel (a
+// slot is 200 canvas units, 0.83 world units at the default zoom); a step to the right asks
+// for a little more.
+constexpr float kSwapLeftDistance = 0.8f, kSwapRightDistance = 1.0f;
+// The dock's top edge (30 % of the screen): a finger leaving the tray below it went sideways
+// or down and keeps the piece in the tray; only one leaving above it pulls the piece out.
+constexpr float kTrayExitVy = 0.3f;
 
 }  // namespace
 
@@ -75,9 +75,9 @@ void PlayerController::ResetCurrPuzzle() {
 void PlayerController::Update() {
   if (isSwappingPuzzle) {
     const float dx = PointerWorld().x - currentMousePositionX;
-    if (dx <= -0.8f)
+    if (dx <= -kSwapLeftDistance)
       MovePuzzleNextOrPrevious(false);
-    else if (dx >= 1.0f)
+    else if (dx >= kSwapRightDistance)
       MovePuzzleNextOrPrevious(true);
   }
   if (!currClickPuzzle || !isMouseOnScroll || isDraggingScroll) return;
@@ -136,7 +136,7 @@ void PlayerController::OnScrollPuzzleExit(int _pointerId) {
   engine::Camera* cam = engine::Camera::main();
   Vector2 m = engine::Input::mousePosition();
   const float vy = cam ? cam->ScreenToViewportPoint(Vector3(m.x, m.y, 0)).y : 1.0f;
-  if (vy <= 0.3f) return;
+  if (vy <= kTrayExitVy) return;
   isMouseOnScroll = false;
   isDraggingScroll = false;
   isSwappingPuzzle = false;

@@ -6,7 +6,7 @@
 
 #include "board/puzzle_generator.h"
 #include "data/save_file_format.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -187,8 +187,7 @@ void DataManager::SaveGame(SaveSlot _saveSlot, int _slotIndex) {
     // A board started without its slot (a direct start): the picture's slot takes it.
     _slotIndex = linkSlot;
     _saveSlot.slotIndex = linkSlot;
-    if (auto gm = GameManager::Instance(); gm && gm->puzzleManager)
-      gm->puzzleManager->SetSaveSlotIndex(linkSlot);
+    if (PuzzleGenerator* board = GameScene::Board()) board->SetSaveSlotIndex(linkSlot);
   } else if (_slotIndex != -1 && linkSlot != -1 && linkSlot != _slotIndex) {
     engine::Debug::LogError("[data.slot-refused] slot " + std::to_string(linkSlot) +
                             " already holds " + _saveSlot.imageLink + "; slot " +
@@ -203,8 +202,7 @@ void DataManager::SaveGame(SaveSlot _saveSlot, int _slotIndex) {
   if (_slotIndex == -1) {
     _saveSlot.slotIndex = n;
     saveFile.saveSlotList.push_back(std::move(_saveSlot));
-    if (auto gm = GameManager::Instance(); gm && gm->puzzleManager)
-      gm->puzzleManager->SetSaveSlotIndex(n);
+    if (PuzzleGenerator* board = GameScene::Board()) board->SetSaveSlotIndex(n);
   } else {
     saveFile.saveSlotList[_slotIndex] = std::move(_saveSlot);
   }

@@ -1,12 +1,12 @@
 #include "pieces/puzzle_controller.h"
 
-#include "board/common_ultilities.h"
 #include "board/game_config.h"
 #include "board/game_layers.h"
 #include "board/piece_shape_generator.h"
 #include "board/puzzle_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "game/music_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/time.h"
@@ -30,8 +30,8 @@ engine::Transform* PuzzleController::node() const {
 }
 
 bool PuzzleController::IsRotatingMode() {
-  auto gm = GameManager::Instance();
-  return gm && gm->puzzleManager && gm->puzzleManager->isRotatingMode;
+  PuzzleGenerator* board = GameScene::Board();
+  return board && board->isRotatingMode;
 }
 
 void PuzzleController::OnInit(int _positionX, int _positionY, int _index, Vector2 _rightPos) {
@@ -124,40 +124,33 @@ void PuzzleController::ResetRotateTransform() {
 
 namespace {
 
+// A press becomes a drag only when held this long; a shorter one is a tap (a quarter turn in
+// rotation mode), and a finger that merely brushes a piece does not move it.
 constexpr float kHoldSeconds = 0.15f;
+// A held piece rides this many r above the finger, so that the finger does not hide it.
+constexpr float kLiftAboveFinger = 0.8f;
+// Where the finger may go with the piece following, in viewport units: past the 5 % side
+// margins or into the top 10 % the piece slides along the edge or stays, so it never leaves
+// the screen (the board, 90 % wide, lies inside the margins).
+constexpr float kDragMinVx = 0.05f, kDragMaxVx = 0.95f, kDragMaxVy = 0.9f;
+// A group stays above the bottom 35 %: only single pieces go back into the tray below.
+constexpr float kGroupMinVy = 0.35f;
+// A piece dropped below 40 % of the screen lies over the tray or the toolbar; it is raised by
+// this many world units so that it does not stay hidden behind them.
+constexpr float kDropOverDockVy = 0.4f;
+constexpr float kRaiseOverDock = 1.6f;
+// Inner bounds of the merge windows, in r: adjacent homes lie about 0.67 r apart in the world
+// (4.454149 x 0.9 / columns), inside both windows; GameConfig holds the outer bounds.
+constexpr float kMergeMinX = 0.62f, kMergeMinY = 0.57f;
 
 engine::Camera* Cam() { return engine::Camera::main(); }
 
-Vector3 PointerWorld() {
-  engine::Vector2 p = engine::Input::mousePosition();
-  return Cam() ? Cam()->ScreenToWorldPoint(Vector3(p.x, p.y, 0)) : Vector3(p, 0);
-}
-
-Vector3 PointerViewport() {
-  engine::Vector2 p = engine::Input::mousePosition();
-  return Cam() ? Cam()->ScreenToViewportPoint(Vector3(p.x, p.y, 0)) : Vector3(0);
-}
-
-float Ratio() {
-  auto gm = GameManager::Instance();
-  int columns = gm && gm->puzzleManager ? static_cast<int>(gm->puzzleManager->size.x) : 6;
-  return CommonUltilities::GetPuzzleRatio(columns > 0 ? columns : 6);
-}
-
-PlayerController* Tray() {
-  auto gm = GameManager::Instance();
-  return gm && gm->playerController ? gm->playerController.get() : nullptr;
-}
-
-PuzzleGenerator* Board() {
-  auto gm = GameManager::Instance();
-  return gm && gm->puzzleManager ? gm->puzzleManager.get() : nullptr;
-}
-
-engine::Transform* BoardNode() {
-  PlayerController* t = Tray();
-  return t && t->boardPuzzle ? t->boardPuzzle.get() : nullptr;
-}
+using GameScene::Board;
+using GameScene::BoardNode;
+using GameScene::PointerViewport;
+using GameScene::PointerWorld;
+using GameScene::Ratio;
+using GameScene::Tray;
 
 void SetGroupColliders(engine::Transform* group, bool on) {
   for (engine::Transform* child : group->children())
@@ -211,8 +204,7 @@ void PuzzleController::OnUpdate() {
 }
 
 void PuzzleController::OnMouseDown() {
-  auto gm = GameManager::Instance();
-  if ((gm && gm->isSettingOpen) || engine::Input::touchCount() != 1) return;
+  if (GameScene::ModalOpen() || engine::Input::touchCount() != 1) return;
   OnClickDownPuzzle();
 }
 
@@ -249,7 +241,7 @@ void PuzzleController::OnDragPuzzle() {
   const float r = Ratio();
   engine::Transform* n = isMerged && node()->parent() ? node()->parent() : node();
   const Vector3 cur = n->position();
-  float grabX = currentPositionX, grabY = currentPositionY, lift = 0.8f * r;
+  float grabX = currentPositionX, grabY = currentPositionY, lift = kLiftAboveFinger * r;
   if (grabbedByMouse_) {
     const Vector3 grab = n->TransformPoint(grabLocal_) - cur;
     grabX = grab.x;
@@ -260,24 +252,26 @@ void PuzzleController::OnDragPuzzle() {
   const Vector3 xOnly(w.x - grabX, cur.y, cur.z);
   const Vector3 yOnly(cur.x, w.y - grabY + lift, cur.z);
   enum { kFollow, kX, kY, kStay } move = kStay;
-  const bool sideMargin = v.x > 0.95f || v.x < 0.05f;
+  const bool sideMargin = v.x > kDragMaxVx || v.x < kDragMinVx;
   if (!isMerged) {
+    // The finger in a side margin: a piece still on the screen slides along the side. The
+    // finger in the top 10 %: a piece already past the top edge moves sideways only.
     const float pieceVy = Cam() ? Cam()->WorldToViewportPoint(node()->position()).y : 0;
-    if (v.x > 0.05f && v.x < 0.95f && v.y < 0.9f)
+    if (v.x > kDragMinVx && v.x < kDragMaxVx && v.y < kDragMaxVy)
       move = kFollow;
     else if (pieceVy < 1.0f)
       move = sideMargin ? kY : kStay;
     else
       move = sideMargin ? kStay : kX;
   } else {
-    const bool inside = v.x > 0.05f && v.x < 0.95f;
-    if (v.y > 0.35f && v.y < 0.9f && inside)
+    const bool inside = v.x > kDragMinVx && v.x < kDragMaxVx;
+    if (v.y > kGroupMinVy && v.y < kDragMaxVy && inside)
       move = kFollow;
-    else if (v.y > 0.9f)
-      move = (v.x >= 0.05f && v.x <= 0.95f) ? kX : kStay;
-    else if (v.y < 0.35f)
+    else if (v.y > kDragMaxVy)
+      move = (v.x >= kDragMinVx && v.x <= kDragMaxVx) ? kX : kStay;
+    else if (v.y < kGroupMinVy)
       move = inside ? kX : kStay;
-    else if (v.y >= 0.35f && v.y <= 0.9f && sideMargin)
+    else if (v.y >= kGroupMinVy && v.y <= kDragMaxVy && sideMargin)
       move = kY;
   }
   switch (move) {
@@ -310,11 +304,11 @@ void PuzzleController::OnMouseUp() {
     engine::Transform* restParent = node()->parent();
     const int restCount = restParent ? restParent->childCount() : 0;
     const Vector3 p = Cam() ? Cam()->WorldToViewportPoint(node()->position()) : Vector3(0.5f);
-    if (p.y < 0.4f) {
+    if (p.y < kDropOverDockVy) {
       if (!isMerged) {
         PlaySound(static_cast<int>(SoundEffect::DAT_PUZZLE_1));
         Vector3 pos = node()->position();
-        node()->SetPosition(Vector3(pos.x, pos.y + 1.6f, pos.z));
+        node()->SetPosition(Vector3(pos.x, pos.y + kRaiseOverDock, pos.z));
       }
     } else if (!IsUpright()) {
       if (timer > kHoldSeconds) PlaySound(static_cast<int>(SoundEffect::DAT_PUZZLE_1));
@@ -431,18 +425,19 @@ bool PuzzleController::OnCheckNeighbor(PuzzleController& n) {
   MergeDirection dir = MergeDirection::NONE;
   if (n.idPositionY == idPositionY) {
     if (n.idPositionX == idPositionX - 1) {
-      if (GameConfig::NEW_PUZZLE_RIGHT_DISTANCE * r < a && a < -0.62f * r && std::fabs(b) < tol)
+      if (GameConfig::NEW_PUZZLE_RIGHT_DISTANCE * r < a && a < -kMergeMinX * r &&
+          std::fabs(b) < tol)
         dir = MergeDirection::RIGHT;
     } else if (n.idPositionX == idPositionX + 1) {
-      if (0.62f * r < a && a < GameConfig::NEW_PUZZLE_LEFT_DISTANCE * r && std::fabs(b) < tol)
+      if (kMergeMinX * r < a && a < GameConfig::NEW_PUZZLE_LEFT_DISTANCE * r && std::fabs(b) < tol)
         dir = MergeDirection::LEFT;
     }
   } else if (n.idPositionX == idPositionX) {
     if (n.idPositionY == idPositionY + 1) {
-      if (GameConfig::NEW_PUZZLE_UP_DISTANCE * r < b && b < -0.57f * r && std::fabs(a) < tol)
+      if (GameConfig::NEW_PUZZLE_UP_DISTANCE * r < b && b < -kMergeMinY * r && std::fabs(a) < tol)
         dir = MergeDirection::TOP;
     } else if (n.idPositionY == idPositionY - 1) {
-      if (0.57f * r < b && b < GameConfig::NEW_PUZZLE_DOWN_DISTANCE * r && std::fabs(a) < tol)
+      if (kMergeMinY * r < b && b < GameConfig::NEW_PUZZLE_DOWN_DISTANCE * r && std::fabs(a) < tol)
         dir = MergeDirection::BOTTOM;
     }
   }

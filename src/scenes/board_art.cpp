@@ -4,6 +4,8 @@
 #include <cmath>
 #include <random>
 
+#include "board/board_geometry.h"
+
 namespace board_art {
 
 namespace {
@@ -35,7 +37,7 @@ struct ValueNoise {
 }  // namespace
 
 engine::TexturePtr GridLines(bool horizontal) {
-  const int size = 640, cell = size / 5;
+  const int size = 640, cell = size / board_geometry::kTemplateGrid;
   std::vector<uint8_t> px(size * size * 4, 0);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
@@ -63,11 +65,16 @@ engine::TexturePtr Felt(int w, int h, uint32_t seed) {
 
 engine::TexturePtr Background(int index) {
   switch (index) {
-    case 1: return Cloth(512, 1024, 11, 0.16f, 0.33f, 0.24f, 0, 0);          // baize
-    case 2: return Cloth(512, 1024, 12, 0.30f, 0.34f, 0.42f, 0.6f, 0.6f);    // linen
-    case 3: return Cloth(512, 1024, 13, 0.50f, 0.35f, 0.22f, 0.0f, 3.0f);    // wood
-    case 4: return Cloth(512, 1024, 14, 0.24f, 0.26f, 0.29f, 0.2f, 0.0f);    // slate
-    default: return Felt(512, 1024, 7);
+    case 1:
+      return Cloth(512, 1024, 11, 0.16f, 0.33f, 0.24f, 0, 0);  // baize
+    case 2:
+      return Cloth(512, 1024, 12, 0.30f, 0.34f, 0.42f, 0.6f, 0.6f);  // linen
+    case 3:
+      return Cloth(512, 1024, 13, 0.50f, 0.35f, 0.22f, 0.0f, 3.0f);  // wood
+    case 4:
+      return Cloth(512, 1024, 14, 0.24f, 0.26f, 0.29f, 0.2f, 0.0f);  // slate
+    default:
+      return Felt(512, 1024, 7);
   }
 }
 

@@ -1,8 +1,7 @@
 #include "scenes/scene_geometry.h"
 
+#include "board/game_config.h"
 #include "board/piece_shape_generator.h"
-
-static_assert(scene_geometry::kBoardScale == PieceShapeGenerator::kBoardScale);
 
 namespace scene_geometry {
 
@@ -24,7 +23,8 @@ engine::Vector3 GeneratorPosition() {
 engine::Vector3 FirstSlotPosition() {
   const glm::vec2 c = PieceShapeGenerator::CellCentre();
   // Under the 180 degree turn mesh x points along -x of the tray.
-  const float offX = -c.x * kTrayPieceScale, offY = c.y * kTrayPieceScale;
+  const float scale = GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL;  // a piece's scale in the tray
+  const float offX = -c.x * scale, offY = c.y * scale;
   return engine::Vector3(kTraySlot / 2 - offX, -offY, -1.0f);
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "board/board_geometry.h"
 #include "platform/core/math.h"
 
 // Where the game scene's nodes sit (docs/scene-geometry.md explains how these fit together).
 namespace scene_geometry {
 
-// The board's reference extent: a board is this many world units wide at generator scale 1.
-constexpr float kBoardExtent = 4.454149f;
-// Scale of the board node and the board builder's node (see PieceShapeGenerator::kBoardScale).
-constexpr float kBoardScale = 0.9f;
+// The board's own numbers (board_geometry) under the names the scene builders use.
+using board_geometry::kBoardExtent;
+using board_geometry::kBoardScale;
+using board_geometry::kTraySlot;
 // Camera start, inside the pan limits (x -12..-7, y -0.6..2).
 inline const engine::Vector3 kCameraStart{-9.5f, 0.7f, -10.0f};
 // Centre of the board's cells at the default zoom: the upper 60 % of the screen is the board,
@@ -23,12 +24,9 @@ constexpr float kDockHeight = 720.0f;
 constexpr float kTrayBottom = 40.0f;  // the tray's viewport within the dock
 constexpr float kTrayHeight = 340.0f;
 constexpr float kToolbarY = 555.0f;  // centre of the toolbar buttons within the dock
-constexpr float kTraySlot = 200.0f;
-// Piece scale in the tray (and on the board at 6 per side, 42.5 x r).
-constexpr float kTrayPieceScale = 5376.0f;
 
 // The generator node's position: chosen so that the centre of the cells lands on kBoardCentre
-// (the cell centre sits 0.697 cells right of and 0.521 cells below a piece's pivot; see the doc).
+// (the cell centre sits 0.774 cells right of and 0.579 cells below a piece's pivot; see the doc).
 engine::Vector3 GeneratorPosition();
 // Position, in the tray content, of the first slot's piece pivot: its cell centred in the slot.
 engine::Vector3 FirstSlotPosition();

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "board/board_geometry.h"
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
 #include "data/save_file_format.h"
 #include "data/save_settings.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
 #include "platform/storage/file_system.h"
@@ -34,7 +36,7 @@ class BoardSaveTest : public GameSceneTest {
   }
   DataManager& Data() { return *DataManager::Instance(); }
   GameManager& Game() { return *GameManager::Instance(); }
-  engine::Transform* BoardNode() { return Game().playerController->boardPuzzle.get(); }
+  engine::Transform* BoardNode() { return GameScene::BoardNode(); }
 
   // A new picture from the menu: a fresh board of `rows` per side.
   void StartNew(int rows, const std::string& link, bool rotate = false) {
@@ -105,7 +107,9 @@ class BoardSaveTest : public GameSceneTest {
   Vector3 OnBoard(const PuzzleController& pc) {
     return BoardNode()->InverseTransformPoint(pc.transform()->position());
   }
-  float Cell() { return 4.454149f * 0.9f / board().size.x; }
+  float Cell() {
+    return board_geometry::kBoardExtent * board_geometry::kBoardScale / board().size.x;
+  }
 
   engine::LogCapture log_;
   SaveSlot disk_;
@@ -215,7 +219,7 @@ TEST_F(BoardSaveTest, AResumedBoardPutsPiecesHomeOnTheBoardAndInTheTray) {
   EXPECT_EQ(b.totalCornerNotInPos, 19);
   // The tray closes up over the 34 pieces left in it.
   ASSERT_EQ(b.contentPuzzleScroll->childCount(), 34);
-  EXPECT_FLOAT_EQ(b.GetContentWidth(), 200.0f * 34);
+  EXPECT_FLOAT_EQ(b.GetContentWidth(), board_geometry::kTraySlot * 34);
   for (int k = 0; k < 34; ++k) {
     EXPECT_TRUE(TrayPiece(k).isInScroll);
     EXPECT_EQ(TrayPiece(k).transform()->localPosition(), b.puzzlePosition[k]);

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "board/board_geometry.h"
+
 namespace {
+
+constexpr int kGrid = board_geometry::kTemplateGrid;
 
 using Points = std::vector<glm::vec2>;
 
@@ -141,11 +145,11 @@ void ExpectSameCurve(const Points& a, const Points& b, glm::vec2 shiftB, const s
 
 TEST(PieceShapeGeneratorTest, RightSideFitsLeftSideOfNextColumnIncludingWrap) {
   int tabs = 0, blanks = 0;
-  for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= kGrid; ++p) {
+    for (int q = 1; q <= kGrid; ++q) {
       const std::string what = "right of " + std::to_string(p * 10 + q);
       const Sides here = SidesOf(p, q, "C");
-      const Sides next = SidesOf(p, q % 5 + 1, "C");
+      const Sides next = SidesOf(p, q % kGrid + 1, "C");
       // The next column sits one cell further along the picture's right, i.e. along -x.
       ExpectSameCurve(here.side[kRight], next.side[kLeft], glm::vec2(-kM, 0), what);
       const float mine = Excursion(here.side[kRight], kRight);
@@ -163,11 +167,11 @@ TEST(PieceShapeGeneratorTest, RightSideFitsLeftSideOfNextColumnIncludingWrap) {
 
 TEST(PieceShapeGeneratorTest, BottomSideFitsTopSideOfNextRowIncludingWrap) {
   int tabs = 0, blanks = 0;
-  for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= kGrid; ++p) {
+    for (int q = 1; q <= kGrid; ++q) {
       const std::string what = "bottom of " + std::to_string(p * 10 + q);
       const Sides here = SidesOf(p, q, "C");
-      const Sides below = SidesOf(p % 5 + 1, q, "C");
+      const Sides below = SidesOf(p % kGrid + 1, q, "C");
       ExpectSameCurve(here.side[kBottom], below.side[kTop], glm::vec2(0, -kM), what);
       const float mine = Excursion(here.side[kBottom], kBottom);
       const float theirs = Excursion(below.side[kTop], kTop);
@@ -184,8 +188,8 @@ TEST(PieceShapeGeneratorTest, BottomSideFitsTopSideOfNextRowIncludingWrap) {
 TEST(PieceShapeGeneratorTest, EdgesVaryInShapeAndPosition) {
   // Tab tips of different edges should not all sit at the same place or reach equally far.
   std::set<int> tipPositions, reaches;
-  for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= kGrid; ++p) {
+    for (int q = 1; q <= kGrid; ++q) {
       const Points right = SidesOf(p, q, "C").side[kRight];
       const float boundary = PieceShapeGenerator::CellCentre().x - kM / 2;
       const auto tip = std::max_element(right.begin(), right.end(), [&](glm::vec2 a, glm::vec2 b) {
@@ -213,8 +217,8 @@ TEST(PieceShapeGeneratorTest, VariantsFlattenExactlyTheirSidesOntoTheCellBoundar
       {"BR", {false, true, true, false}},
   };
   const auto corners = Corners();
-  for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= kGrid; ++p) {
+    for (int q = 1; q <= kGrid; ++q) {
       const Sides centre = SidesOf(p, q, "C");
       for (const FlatCase& fc : cases) {
         const Sides sides = SidesOf(p, q, fc.variant);
@@ -242,8 +246,8 @@ TEST(PieceShapeGeneratorTest, VariantsFlattenExactlyTheirSidesOntoTheCellBoundar
 }
 
 TEST(PieceShapeGeneratorTest, OutlinesAreSimpleAndSmooth) {
-  for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= kGrid; ++p) {
+    for (int q = 1; q <= kGrid; ++q) {
       for (const std::string& v : kVariants) {
         const std::string what = v + " " + std::to_string(p * 10 + q);
         const Points o = PieceShapeGenerator::Outline(p, q, v);
@@ -272,8 +276,8 @@ TEST(PieceShapeGeneratorTest, OutlinesAreSimpleAndSmooth) {
 }
 
 TEST(PieceShapeGeneratorTest, FaceTrianglesTileTheOutlineWithoutOverlapsOrHoles) {
-  for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= kGrid; ++p) {
+    for (int q = 1; q <= kGrid; ++q) {
       for (const std::string& v : kVariants) {
         const std::string what = v + " " + std::to_string(p * 10 + q);
         const Points outline = PieceShapeGenerator::Outline(p, q, v);
@@ -308,8 +312,8 @@ TEST(PieceShapeGeneratorTest, FaceTrianglesTileTheOutlineWithoutOverlapsOrHoles)
 }
 
 TEST(PieceShapeGeneratorTest, RimIsAThinBandJustInsideTheOutline) {
-  for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= kGrid; ++p) {
+    for (int q = 1; q <= kGrid; ++q) {
       for (const std::string& v : {std::string("C"), std::string("TL"), std::string("B")}) {
         const std::string what = v + " " + std::to_string(p * 10 + q);
         const Points outline = PieceShapeGenerator::Outline(p, q, v);
@@ -348,13 +352,13 @@ TEST(PieceShapeGeneratorTest, UvIsTheLinearMapOfPosition) {
   // At the board scale (42.5 r x the board node's scale) a quarter turn about the pivot followed
   // by the board's move v = (0.1306694 r, 0.9037781 r) along the turned axes leaves the cell
   // centre where it was: (I - Rz90) c = Rz90 v.
-  const float scale = 42.5f * PieceShapeGenerator::kBoardScale;  // r = 1
+  const float scale = 42.5f * board_geometry::kBoardScale;  // r = 1
   const glm::vec2 cw = c * scale, v(0.1306694f, 0.903778076171875f);
   const glm::vec2 lhs(cw.x + cw.y, cw.y - cw.x), rhs(-v.y, v.x);
   EXPECT_NEAR(lhs.x, rhs.x, 1e-5f);
   EXPECT_NEAR(lhs.y, rhs.y, 1e-5f);
-  for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= kGrid; ++p) {
+    for (int q = 1; q <= kGrid; ++q) {
       for (const std::string& v : kVariants) {
         const engine::MeshPtr mesh = PieceShapeGenerator::BuildMesh(p, q, v);
         ASSERT_EQ(mesh->uv.size(), mesh->vertices.size());
@@ -380,8 +384,8 @@ TEST(PieceShapeGeneratorTest, UvIsTheLinearMapOfPosition) {
 
 TEST(PieceShapeGeneratorTest, TabsReachIntoTheNeighbouringTextureWindow) {
   // A tab samples the picture beyond its own cell (the neighbour's window), a blank stays inside.
-  for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) {
+  for (int p = 1; p <= kGrid; ++p) {
+    for (int q = 1; q <= kGrid; ++q) {
       const Sides sides = SidesOf(p, q, "C");
       const float excursion = Excursion(sides.side[kRight], kRight);
       float maxU = 0;

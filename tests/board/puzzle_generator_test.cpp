@@ -7,7 +7,7 @@
 #include "board/common_ultilities.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "support/game_scene_fixture.h"
@@ -77,10 +77,13 @@ TEST_F(BoardTest, HomesFormTheGrid) {
       EXPECT_NEAR(home.x - Piece(0, 0)->rightPos.x, x * cell, 1e-4f);
       EXPECT_NEAR(home.y - Piece(0, 0)->rightPos.y, -y * cell, 1e-4f);
     }
+  // Under the board node, scaled 0.9, neighbours are 4.454149 x 0.9 / 10 world units apart.
+  engine::Transform* boardNode = GameScene::BoardNode();
+  const Vector3 a = boardNode->TransformPoint(Piece(0, 0)->rightPos);
+  const Vector3 c = boardNode->TransformPoint(Piece(1, 0)->rightPos);
+  EXPECT_NEAR(engine::Distance(a, c), 4.454149f * 0.9f / 10, 1e-4f);
   // Home is the world position the builder computed, seen from the board node.
-  auto gm = GameManager::Instance();
-  Vector3 local =
-      gm->playerController->boardPuzzle->InverseTransformPoint(b.PiecePosition(Vector3(3, 4, 0)));
+  Vector3 local = boardNode->InverseTransformPoint(b.PiecePosition(Vector3(3, 4, 0)));
   EXPECT_NEAR(Piece(2, 3)->rightPos.x, local.x, 1e-4f);
   EXPECT_NEAR(Piece(2, 3)->rightPos.y, local.y, 1e-4f);
 }

@@ -1,6 +1,8 @@
 // The border-pieces filter and the move-in button, through the buttons a player taps.
 #include <gtest/gtest.h>
 
+#include "board/board_geometry.h"
+#include "board/game_config.h"
 #include "game/game_manager.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
@@ -74,7 +76,7 @@ TEST_F(TrayLayoutTest, BorderFilterOnAndOff) {
   EXPECT_TRUE(loose.gameObject()->activeSelf());
   EXPECT_EQ(board().outScrollPuzzle, 1);
   EXPECT_EQ(TrayOrder().size(), 35u);
-  EXPECT_FLOAT_EQ(board().GetContentWidth(), 200.0f * 35);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), board_geometry::kTraySlot * 35);
 }
 
 TEST_F(TrayLayoutTest, FilterCountsPiecesTakenOutAndPutBack) {
@@ -93,7 +95,7 @@ TEST_F(TrayLayoutTest, MoveInGathersLoosePiecesInListOrder) {
   StartGame(6);
   std::vector<PuzzleController*> out;
   const float xs[] = {0.25f, 0.5f, 0.75f};
-  const float cell = 4.454149f * 0.9f / 6;
+  const float cell = board_geometry::kBoardExtent * board_geometry::kBoardScale / 6;
   for (float x : xs) {
     // A piece whose home is well away from the drop point, so that it stays loose.
     const Vector3 at = ViewportToWorld(x, 0.7f);
@@ -117,7 +119,7 @@ TEST_F(TrayLayoutTest, MoveInGathersLoosePiecesInListOrder) {
   EXPECT_TRUE(home.isInRightPos);
   auto order = TrayOrder();
   EXPECT_EQ(order.size(), 35u);
-  EXPECT_FLOAT_EQ(board().GetContentWidth(), 200.0f * 35);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), board_geometry::kTraySlot * 35);
   // Slots follow the board's piece list.
   size_t k = 0;
   for (const auto& go : board().pieces) {
@@ -125,7 +127,8 @@ TEST_F(TrayLayoutTest, MoveInGathersLoosePiecesInListOrder) {
     if (pc->isInRightPos) continue;
     ASSERT_LT(k, order.size());
     EXPECT_EQ(order[k], pc.get());
-    EXPECT_EQ(pc->transform()->localScale(), Vector3(5376, 5376, 1));
+    EXPECT_EQ(pc->transform()->localScale(), Vector3(GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL,
+                                                     GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL, 1));
     ++k;
   }
   // Nothing out: the button does nothing.
@@ -214,7 +217,8 @@ TEST_F(TrayLayoutTest, TheLastBorderPieceHomeWithTheFilterOffRelaysTheTray) {
   ASSERT_TRUE(GesturePlanner::PlanMove(moved, ViewportToWorld(0.5f, 0.6f), out));
   KeepFingerDown(out);
   Play(out, 2);
-  const Vector3 end = board().contentPuzzleScroll->TransformPoint({200.0f * (last + 2), 0, 0});
+  const Vector3 end =
+      board().contentPuzzleScroll->TransformPoint({board_geometry::kTraySlot * (last + 2), 0, 0});
   for (int i = 1; i <= 12; ++i) {
     const Vector3 p = moved.transform()->position();
     MoveTo(Screen({p.x + (end.x - p.x) / (13 - i), p.y - 0.4f * i, 0}));

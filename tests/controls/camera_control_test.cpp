@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "board/board_geometry.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
@@ -203,7 +205,7 @@ TEST_F(CameraTest, AHeldPieceBlocksPanAndZoom) {
   PuzzleController& piece = LoosePiece();
   Down(Screen(GesturePlanner::CellCentre(piece)));
   RunFrames(12);
-  ASSERT_TRUE(GameManager::Instance()->playerController->currClickPuzzle);
+  ASSERT_TRUE(GameScene::Tray()->currClickPuzzle);
   Finger(1, At(0.5f, 0.85f));
   RunFrames(1);
   for (int i = 1; i <= 5; ++i) {
@@ -443,13 +445,14 @@ TEST_F(CameraTest, TheBoardAndTheTrayStayWholeOnNarrowAndWideScreens) {
     for (const char* name :
          {"PuzzleScroll", "Viewport", "ShowCornerPuzzleButton", "MoveInPuzzle", "HomeButton"})
       EXPECT_TRUE(uiOnScreen(name));
-    // Slots 200 canvas units apart are 200 x 10 / 2400 world units apart on every screen.
+    // Slots kTraySlot canvas units apart are kTraySlot x 10 / 2400 world units apart on every
+    // screen.
     const float slot = TrayPiece(1).node()->position().x - TrayPiece(0).node()->position().x;
-    EXPECT_NEAR(slot, 200 * 10.0f / 2400, 1e-4f);
+    EXPECT_NEAR(slot, board_geometry::kTraySlot * 10.0f / 2400, 1e-4f);
     EXPECT_TRUE(cellOnScreen(TrayPiece(0)));
   }
   // Every piece at home (put there as a restored board puts them), seen on every screen.
-  engine::Transform* boardNode = GameManager::Instance()->playerController->boardPuzzle.get();
+  engine::Transform* boardNode = GameScene::BoardNode();
   for (const auto& go : board().defaultPieces) {
     PuzzleController& pc = *go->GetComponent<PuzzleController>();
     pc.node()->SetParent(boardNode, true);
@@ -528,7 +531,7 @@ TEST_F(CameraTest, TheWheelZoomsOverTheBoardAndScrollsTheTray) {
   EXPECT_FLOAT_EQ(Size(), 5.0f);
 
   PuzzleController& loose = LoosePiece();
-  ASSERT_FALSE(GameManager::Instance()->playerController->puzzleScroll->enabled());
+  ASSERT_FALSE(GameScene::Tray()->puzzleScroll->enabled());
   before = slot0();
   wheel(tray, -2);
   EXPECT_NEAR(slot0(), before - 2 * step, 1e-4f);
@@ -537,7 +540,7 @@ TEST_F(CameraTest, TheWheelZoomsOverTheBoardAndScrollsTheTray) {
   // A held piece keeps the camera still, and one just out of the tray keeps the tray still.
   Down(Screen(GesturePlanner::CellCentre(loose)));
   RunFrames(12);
-  ASSERT_TRUE(GameManager::Instance()->playerController->currClickPuzzle);
+  ASSERT_TRUE(GameScene::Tray()->currClickPuzzle);
   wheel(board, 1);
   EXPECT_FLOAT_EQ(Size(), 5.0f);
   Up();

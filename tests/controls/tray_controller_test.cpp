@@ -1,9 +1,11 @@
 // The tray under a player's finger: pulling pieces out, putting them back, sliding, scrolling.
 #include <gtest/gtest.h>
 
+#include "board/board_geometry.h"
+#include "board/game_config.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
@@ -16,7 +18,7 @@ using engine::Vector3;
 
 class TrayTest : public GameSceneTest {
  protected:
-  PlayerController& tray() { return *GameManager::Instance()->playerController; }
+  PlayerController& tray() { return *GameScene::Tray(); }
   engine::Transform& content() { return *board().contentPuzzleScroll; }
   std::vector<PuzzleController*> Slots() {
     std::vector<PuzzleController*> v;
@@ -67,9 +69,9 @@ TEST_F(TrayTest, PullingOutOfSlotThreeClosesTheGap) {
     EXPECT_EQ(after[i]->targetPos, board().puzzlePosition[i]);
   }
   EXPECT_EQ(board().outScrollPuzzle, 1);
-  EXPECT_FLOAT_EQ(board().GetContentWidth(), 200.0f * after.size());
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), board_geometry::kTraySlot * after.size());
   EXPECT_FALSE(pc.isInScroll);
-  EXPECT_EQ(pc.transform()->parent(), tray().boardPuzzle.get());
+  EXPECT_EQ(pc.transform()->parent(), GameScene::BoardNode());
   EXPECT_NEAR(pc.transform()->position().z, -1.0f, 1e-5f);
   // The tray does not scroll again until the next press in it.
   EXPECT_FALSE(tray().puzzleScroll->enabled());
@@ -90,7 +92,7 @@ TEST_F(TrayTest, PutBackTakesTheNearestSlotHalvesToEven) {
     ASSERT_FALSE(pc.isInScroll);
     // Held over the tray at that many slot spacings along the content (far slots lie off screen,
     // where no finger can bring it: place it there, as the drag would).
-    const Vector3 at = content().TransformPoint({200.0f * c.slots, 0, 0});
+    const Vector3 at = content().TransformPoint({board_geometry::kTraySlot * c.slots, 0, 0});
     pc.transform()->SetPosition({at.x, at.y, pc.transform()->position().z});
     tray().MovePuzzleInScroll();
     EXPECT_TRUE(pc.isInScroll);
@@ -109,11 +111,12 @@ TEST_F(TrayTest, DraggedDownOverTheTrayItFallsBackIn) {
   PuzzleController& pc = TrayPiece(0);
   PullOut(pc, ViewportToWorld(0.5f, 0.6f));
   ASSERT_EQ(board().outScrollPuzzle, 1);
-  BringDownAt(pc, 200.0f * 2);
+  BringDownAt(pc, board_geometry::kTraySlot * 2);
   EXPECT_TRUE(pc.isInScroll);
   EXPECT_EQ(pc.transform()->GetSiblingIndex(), 2);
   EXPECT_EQ(board().outScrollPuzzle, 0);
-  EXPECT_EQ(pc.transform()->localScale(), Vector3(5376, 5376, 1));
+  EXPECT_EQ(pc.transform()->localScale(), Vector3(GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL,
+                                                  GameConfig::NEW_PUZZLE_SCALE_IN_SCROLL, 1));
   Up();
   RunFrames(2);
   EXPECT_FALSE(tray().isSwappingPuzzle);
@@ -139,7 +142,7 @@ TEST_F(TrayTest, SlidingThresholds) {
   StartGame(6);
   PuzzleController& pc = TrayPiece(0);
   PullOut(pc, ViewportToWorld(0.5f, 0.6f));
-  BringDownAt(pc, 200.0f * 4);
+  BringDownAt(pc, board_geometry::kTraySlot * 4);
   ASSERT_TRUE(tray().isSwappingPuzzle);
   const int slot = pc.transform()->GetSiblingIndex();
   // Distances count from the reference: the piece's x at the put-back, then the finger's x at
@@ -255,7 +258,7 @@ TEST_F(TrayTest, OtherFingersOnTheTrayLeaveTheHeldPieceAndTheCounts) {
   EXPECT_EQ(board().totalCorner, 19);
   EXPECT_EQ(held.currentIndex, 2);
   EXPECT_EQ(held.transform()->localPosition(), slotPos);
-  EXPECT_FLOAT_EQ(board().GetContentWidth(), 200.0f * 19);
+  EXPECT_FLOAT_EQ(board().GetContentWidth(), board_geometry::kTraySlot * 19);
   // The finger still holds it: up out of the tray it comes out, counted once.
   for (int i = 1; i <= 4; ++i) {
     MoveTo({press.x, press.y + 250.0f * i});
@@ -289,7 +292,7 @@ TEST_F(TrayTest, WithTheBorderFilterOnAPutBackCountsOnceAndAPassThroughNever) {
   ASSERT_TRUE(pc.isCorner);
   PullOut(pc, ViewportToWorld(0.5f, 0.6f));
   EXPECT_EQ(board().totalCorner, 19);
-  BringDownAt(pc, 200.0f * 2);
+  BringDownAt(pc, board_geometry::kTraySlot * 2);
   ASSERT_TRUE(pc.isInScroll);
   EXPECT_EQ(board().totalCorner, 20);
   EXPECT_FLOAT_EQ(board().GetContentWidth(), 4000.0f);

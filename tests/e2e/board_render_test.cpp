@@ -5,10 +5,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "board/board_geometry.h"
 #include "board/common_ultilities.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
-#include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/host/host.h"
 #include "platform/render/camera.h"
 #include "support/game_scene_fixture.h"
@@ -36,8 +37,7 @@ struct Png {
 class BoardRenderTest : public GameSceneTest {
  protected:
   void PlaceAllHome() {
-    auto gm = GameManager::Instance();
-    engine::Transform* boardNode = gm->playerController->boardPuzzle.get();
+    engine::Transform* boardNode = GameScene::BoardNode();
     const float r = CommonUltilities::GetPuzzleRatio(static_cast<int>(board().size.x));
     for (const auto& go : board().defaultPieces) {
       auto pc = go->GetComponent<PuzzleController>();
@@ -57,7 +57,7 @@ class BoardRenderTest : public GameSceneTest {
     const int X = static_cast<int>(board().size.x);
     auto first = Piece(0, 0), last = Piece(X - 1, X - 1);
     engine::Transform* boardNode = first->transform()->parent();
-    const float cell = 4.454149f * PieceShapeGenerator::kBoardScale / X;
+    const float cell = board_geometry::kBoardExtent * board_geometry::kBoardScale / X;
     // Cell centres in the world, then the board's corners.
     auto centre = [&](const engine::Ref<PuzzleController>& pc) {
       return pc->transform()->TransformPoint(Vector3(PieceShapeCentre(), 0));

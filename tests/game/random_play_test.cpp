@@ -9,9 +9,11 @@
 #include <set>
 #include <sstream>
 
+#include "board/board_geometry.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/event_system.h"
@@ -43,7 +45,7 @@ class RandomPlayTest : public GameSceneTest {
     int holdFrames = 0;          // frames left before it moves on (finger 0) or lifts (others)
   };
 
-  PlayerController& tray() { return *GameManager::Instance()->playerController; }
+  PlayerController& tray() { return *GameScene::Tray(); }
   engine::Transform& content() { return *board().contentPuzzleScroll; }
   float W() { return static_cast<float>(engine_->screenWidth()); }
   float H() { return static_cast<float>(engine_->screenHeight()); }
@@ -242,7 +244,7 @@ class RandomPlayTest : public GameSceneTest {
   std::string Check() {
     std::ostringstream out;
     PuzzleGenerator& b = board();
-    engine::Transform* boardNode = tray().boardPuzzle.get();
+    engine::Transform* boardNode = GameScene::BoardNode();
     engine::Transform* c = &content();
     auto name = [](const PuzzleController& pc) {
       return "(" + std::to_string(pc.idPositionX) + ", " + std::to_string(pc.idPositionY) + ")";
@@ -332,7 +334,7 @@ class RandomPlayTest : public GameSceneTest {
             << centre.y - slot.y << " off its slot; ";
     }
     auto* rect = dynamic_cast<engine::RectTransform*>(c);
-    if (std::fabs(rect->sizeDelta().x - 200.0f * shown) > 0.01f)
+    if (std::fabs(rect->sizeDelta().x - board_geometry::kTraySlot * shown) > 0.01f)
       out << "tray content " << rect->sizeDelta().x << " wide for " << shown << " pieces; ";
     // A tray that cannot scroll (a piece is out) rests within its bounds: no empty slot shows.
     if (!tray().puzzleScroll->enabled()) {

@@ -8,6 +8,7 @@
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/core/debug.h"
 #include "platform/net/test_http_server.h"
 #include "platform/render/camera.h"
@@ -30,7 +31,7 @@ class VictoryTest : public GameSceneTest {
     for (const auto& go : board().defaultPieces) {
       auto pc = go->GetComponent<PuzzleController>();
       if (pc.get() == &last) continue;
-      pc->transform()->SetParent(gm().playerController->boardPuzzle.get(), true);
+      pc->transform()->SetParent(GameScene::BoardNode(), true);
       pc->SetScalePuzzle(R());
       pc->transform()->SetLocalEulerAngles({0, 180, 0});
       pc->isInScroll = false;

@@ -1,9 +1,11 @@
 // A player's hand on the pieces: press, hold, drag, drop, snap home and merge.
 #include <gtest/gtest.h>
 
+#include "board/board_geometry.h"
 #include "board/game_config.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
+#include "game/game_scene.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -22,9 +24,11 @@ class PieceTest : public GameSceneTest {
     EXPECT_FALSE(pc.isInRightPos);
     return pc;
   }
-  PlayerController& tray() { return *GameManager::Instance()->playerController; }
+  PlayerController& tray() { return *GameScene::Tray(); }
   Vector3 Centre() { return ViewportToWorld(0.5f, 0.66f); }
-  float Cell() { return 4.454149f * 0.9f / board().size.x; }  // world spacing of the cells
+  float Cell() {
+    return board_geometry::kBoardExtent * board_geometry::kBoardScale / board().size.x;
+  }  // world spacing of the cells
 };
 
 TEST_F(PieceTest, ATapNeverMovesAPiece) {
@@ -173,7 +177,7 @@ TEST_F(PieceTest, NeighbourWindows) {
       // glided to sit exactly beside the neighbour.
       engine::Transform* group = s.transform()->parent();
       EXPECT_EQ(group->owner()->name, "Parent " + s.gameObject()->name);
-      EXPECT_EQ(group->parent(), tray().boardPuzzle.get());
+      EXPECT_EQ(group->parent(), GameScene::BoardNode());
       EXPECT_EQ(group->GetChild(0), s.transform());
       EXPECT_EQ(group->GetChild(1), n.transform());
       const Vector3 gap = s.transform()->position() - n.transform()->position();
@@ -305,7 +309,7 @@ TEST_F(PieceTest, APieceAtHomeNeverMovesAgain) {
     SCOPED_TRACE(after);
     EXPECT_TRUE(home.isInRightPos);
     EXPECT_FALSE(home.isMerged);
-    EXPECT_EQ(home.transform()->parent(), tray().boardPuzzle.get());
+    EXPECT_EQ(home.transform()->parent(), GameScene::BoardNode());
     EXPECT_LT(engine::Distance(home.transform()->localPosition(),
                                Vector3(home.rightPos.x, home.rightPos.y, 0)),
               1e-5f);
@@ -409,12 +413,12 @@ TEST_F(PieceTest, APieceSentHomeWhileGlidingLandsHome) {
   while (steps.back().kind == GesturePlanner::Step::Wait) steps.pop_back();  // right after the drop
   Play(std::move(steps), 0);
   ASSERT_FALSE(s.isMerged) << "still gliding";
-  ASSERT_NE(s.transform()->parent(), tray().boardPuzzle.get());
+  ASSERT_NE(s.transform()->parent(), GameScene::BoardNode());
   s.MoveToRightPos();
   for (int i = 0; i < 40; ++i) RunFrames(1);
   EXPECT_TRUE(s.isInRightPos);
   EXPECT_FALSE(s.isMerged);
-  EXPECT_EQ(s.transform()->parent(), tray().boardPuzzle.get());
+  EXPECT_EQ(s.transform()->parent(), GameScene::BoardNode());
   EXPECT_LT(
       engine::Distance(s.transform()->localPosition(), Vector3(s.rightPos.x, s.rightPos.y, 0)),
       1e-5f);

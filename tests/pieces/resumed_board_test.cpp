@@ -1,6 +1,7 @@
 // A resumed board regroups its loose pieces by their own neighbour search.
 #include <gtest/gtest.h>
 
+#include "board/board_geometry.h"
 #include "data/data_manager.h"
 #include "data/save_file_format.h"
 #include "platform/storage/file_system.h"
@@ -21,7 +22,7 @@ class ResumedBoardTest : public GameSceneTest {
     s.imageLink = "https://pictures.example/ArtAsset/owl_1280x1280.jpg";
     s.isRotating = true;
     s.puzzleDataList.assign(36, PuzzleData{false, true, 0, 0, 0});
-    const float spacing = 4.454149f / 6;  // home spacing under the board node
+    const float spacing = board_geometry::kBoardExtent / 6;  // home spacing under the board node
     s.puzzleDataList[0] = {false, false, 0.5f, -0.5f, leftAngle};
     s.puzzleDataList[1] = {false, false, 0.5f + spacing, -0.5f, rightAngle};
     SaveFile f;

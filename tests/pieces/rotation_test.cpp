@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "board/board_geometry.h"
 #include "board/piece_shape_generator.h"
 #include "controls/player_controller.h"
 #include "game/game_manager.h"
@@ -96,7 +97,9 @@ class RotatedPairTest : public RotationTest {
     EXPECT_EQ(Z(pc), z);
     return pc;
   }
-  float Cell() { return 4.454149f * 0.9f / board().size.x; }
+  float Cell() {
+    return board_geometry::kBoardExtent * board_geometry::kBoardScale / board().size.x;
+  }
 };
 
 // Only upright pieces snap home or merge: a turned piece dropped on its home, and an upright

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/game_scene.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
@@ -48,8 +49,7 @@ void GameSceneTest::RunFrames(int n) {
 }
 
 PuzzleGenerator& GameSceneTest::board() {
-  for (const auto& go : engine_->objects())
-    if (auto g = go->GetComponent<PuzzleGenerator>()) return *g;
+  if (PuzzleGenerator* g = GameScene::Board()) return *g;
   ADD_FAILURE() << "no board in the scene";
   static PuzzleGenerator none;
   return none;
