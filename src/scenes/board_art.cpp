@@ -5,6 +5,7 @@
 #include <random>
 
 #include "board/board_geometry.h"
+#include "scenes/palette.h"
 
 namespace board_art {
 
@@ -60,7 +61,8 @@ engine::TexturePtr Cloth(int w, int h, uint32_t seed, float r, float g, float b,
 }
 
 engine::TexturePtr Felt(int w, int h, uint32_t seed) {
-  return Cloth(w, h, seed, 0.36f, 0.27f, 0.21f, 0, 0);
+  const auto& c = palette::kBackground;
+  return Cloth(w, h, seed, c.r, c.g, c.b, 0, 0);
 }
 
 engine::TexturePtr Background(int index) {

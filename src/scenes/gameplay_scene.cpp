@@ -25,10 +25,12 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "scenes/board_art.h"
+#include "scenes/palette.h"
 #include "scenes/piece_templates.h"
 #include "scenes/rect_collider_fit.h"
 #include "scenes/scene_geometry.h"
 #include "scenes/scene_setup.h"
+#include "scenes/ui_kit.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -36,6 +38,7 @@ using engine::Vector2;
 using engine::Vector3;
 using engine::Vector4;
 namespace geo = scene_geometry;
+using ui_kit::At;
 
 namespace {
 
@@ -58,60 +61,6 @@ Ref<GameObject> Quad(const std::string& name, engine::Transform* parent, engine:
   return q;
 }
 
-Ref<GameObject> UiNode(const std::string& name, engine::Transform* parent, Vector2 anchorMin,
-                       Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
-  auto go = engine::CreateUIObject(name, parent);
-  auto* rt = static_cast<engine::RectTransform*>(go->transform());
-  rt->SetAnchorMin(anchorMin);
-  rt->SetAnchorMax(anchorMax);
-  rt->SetPivot(pivot);
-  rt->SetAnchoredPosition(position);
-  rt->SetSizeDelta(size);
-  return go;
-}
-
-engine::SpritePtr RoundedSprite() {
-  static engine::TexturePtr tex = board_art::RoundedRect(96, 32);
-  auto sprite = engine::Sprite::FromTexture(tex);
-  sprite->borderL = sprite->borderR = sprite->borderT = sprite->borderB = 34;
-  return sprite;
-}
-
-engine::SpritePtr LoadIcon(const std::string& name) {
-  const std::string path = engine::Application::assetsPath + "/icons/" + name + ".png";
-  std::string error;
-  auto tex = engine::Texture::LoadFromFile(path, &error);
-  if (!tex) {
-    engine::Debug::LogError("[scene.icon-missing] " + path + ": " + error);
-    return nullptr;
-  }
-  tex->name = name;
-  return engine::Sprite::FromTexture(tex);
-}
-
-Ref<GameObject> IconButton(const std::string& name, engine::Transform* canvas, Vector2 anchor,
-                           Vector2 position) {
-  auto go = UiNode(name, canvas, anchor, anchor, {0.5f, 0.5f}, position, {160, 160});
-  auto image = go->AddComponent<engine::Image>();
-  image->preserveAspect = true;
-  auto button = go->AddComponent<engine::Button>();
-  button->targetGraphic = image;
-  return go;
-}
-
-engine::Ref<engine::Text> Label(const std::string& name, engine::Transform* parent, Vector2 anchor,
-                                Vector2 position, Vector2 size, const std::string& text,
-                                float fontSize, bool bold) {
-  auto go = UiNode(name, parent, anchor, anchor, {0.5f, 0.5f}, position, size);
-  auto label = go->AddComponent<engine::Text>();
-  label->text = text;
-  label->fontSize = fontSize;
-  label->bold = bold;
-  label->color = Vector4(0.96f, 0.94f, 0.9f, 1);
-  label->alignment = engine::Text::Alignment::MiddleCenter;
-  return label;
-}
-
 // The coin balance, the home button and the victory's displays.
 void BuildGameDisplays(engine::Transform* canvas, engine::Transform* dock, GameManager& gm) {
   auto gmRef = engine::RefTo(&gm);
@@ -119,61 +68,47 @@ void BuildGameDisplays(engine::Transform* canvas, engine::Transform* dock, GameM
   // can lie under it, and a tap meant to turn that piece would leave the game. A child of the
   // dock like the other toolbar buttons, so a finger pulling a piece up out of the tray across it
   // does not leave the tray early.
-  auto home = IconButton("HomeButton", dock, {0, 0}, {310, geo::kToolbarY});
-  home->GetComponent<engine::Image>()->sprite = LoadIcon("home");
-  home->GetComponent<engine::Button>()->onClick.push_back([gmRef] {
-    if (gmRef) gmRef->BackToHome();
-  });
+  ui_kit::IconButton("HomeButton", dock, {0, 0}, {310, geo::kToolbarY}, ui_kit::LoadIcon("home"),
+                     [gmRef] {
+                       if (gmRef) gmRef->BackToHome();
+                     });
 
-  auto coins = UiNode("CoinBalance", canvas, {1, 1}, {1, 1}, {1, 0.5f}, {-40, -110}, {300, 110});
-  auto coinsBack = coins->AddComponent<engine::Image>();
-  coinsBack->sprite = RoundedSprite();
-  coinsBack->type = engine::Image::Type::Sliced;
-  coinsBack->color = Vector4(0.12f, 0.1f, 0.09f, 0.8f);
-  auto coinIcon =
-      UiNode("CoinIcon", coins->transform(), {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {84, 84});
-  coinIcon->AddComponent<engine::Image>()->sprite = LoadIcon("coin");
-  gm.coinText =
-      Label("CoinText", coins->transform(), {0.5f, 0.5f}, {40, 0}, {190, 90}, "0", 54, true);
+  auto coins =
+      ui_kit::Panel("CoinBalance", canvas, {{1, 1}, {1, 1}, {1, 0.5f}, {-40, -110}, {300, 110}},
+                    palette::kSurfaceBadge);
+  auto coinIcon = ui_kit::Node("CoinIcon", coins->transform(), At({0, 0.5f}, {60, 0}, {84, 84}));
+  coinIcon->AddComponent<engine::Image>()->sprite = ui_kit::LoadIcon("coin");
+  gm.coinText = ui_kit::Label("CoinText", coins->transform(), At({0.5f, 0.5f}, {40, 0}, {190, 90}),
+                              "0", 54, true);
   gm.coinDestination = engine::RefTo(coinIcon->transform());
 
   // The victory: a decoration that shrinks away, the puzzle-complete display, the coins won.
-  auto victory = UiNode("VictoryObject", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 380},
-                        {420, 420});
-  victory->AddComponent<engine::Image>()->sprite = LoadIcon("victory");
+  auto victory = ui_kit::Node("VictoryObject", canvas, At({0.5f, 0.5f}, {0, 380}, {420, 420}));
+  victory->AddComponent<engine::Image>()->sprite = ui_kit::LoadIcon("victory");
   victory->SetActive(false);
   gm.victoryObject = victory;
-  auto complete = UiNode("PuzzleComplete", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                         {0, 90}, {900, 150});
-  auto completeBack = complete->AddComponent<engine::Image>();
-  completeBack->sprite = RoundedSprite();
-  completeBack->type = engine::Image::Type::Sliced;
-  completeBack->color = Vector4(0.12f, 0.1f, 0.09f, 0.85f);
-  Label("PuzzleCompleteText", complete->transform(), {0.5f, 0.5f}, {0, 0}, {860, 130},
-        "Puzzle complete!", 84, true);
+  auto complete = ui_kit::Panel("PuzzleComplete", canvas, At({0.5f, 0.5f}, {0, 90}, {900, 150}));
+  ui_kit::Label("PuzzleCompleteText", complete->transform(), At({0.5f, 0.5f}, {0, 0}, {860, 130}),
+                "Puzzle complete!", 84, true);
   complete->SetActive(false);
   gm.puzzleComplete = complete;
-  auto coinWin = UiNode("CoinWinImage", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                        {-90, -60}, {120, 120});
+  auto coinWin = ui_kit::Node("CoinWinImage", canvas, At({0.5f, 0.5f}, {-90, -60}, {120, 120}));
   auto coinWinImage = coinWin->AddComponent<engine::Image>();
-  coinWinImage->sprite = LoadIcon("coin");
-  coinWinImage->color = Vector4(1, 1, 1, 0);
+  coinWinImage->sprite = ui_kit::LoadIcon("coin");
+  coinWinImage->color = palette::kFadedOut;
   coinWin->SetActive(false);
   gm.coinWinImage = coinWinImage;
   gm.coinTextWin =
-      Label("CoinTextWin", canvas, {0.5f, 0.5f}, {60, -60}, {200, 120}, "+0", 80, true);
+      ui_kit::Label("CoinTextWin", canvas, At({0.5f, 0.5f}, {60, -60}, {200, 120}), "+0", 80, true);
   gm.coinTextWin->richText = true;
-  gm.coinTextWin->color = Vector4(1, 1, 1, 0);
+  gm.coinTextWin->color = palette::kFadedOut;
   gm.coinTextWin->gameObject()->SetActive(false);
 
   // Where the list of next puzzles appears after a win.
-  auto next =
-      UiNode("NewGameScrollView", canvas, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 760}, {1000, 300});
-  auto nextBack = next->AddComponent<engine::Image>();
-  nextBack->sprite = RoundedSprite();
-  nextBack->type = engine::Image::Type::Sliced;
-  nextBack->color = Vector4(0.12f, 0.1f, 0.09f, 0.85f);
-  Label("NewGameTitle", next->transform(), {0.5f, 1}, {0, -60}, {900, 90}, "Next puzzle", 56, true);
+  auto next = ui_kit::Panel("NewGameScrollView", canvas,
+                            {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 760}, {1000, 300}});
+  ui_kit::Label("NewGameTitle", next->transform(), At({0.5f, 1}, {0, -60}, {900, 90}),
+                "Next puzzle", 56, true);
   next->SetActive(false);
   gm.newGameScrollView = next;
 }
@@ -189,8 +124,9 @@ Tray BuildTray(engine::Transform* canvas) {
   Tray tray;
   // Its top stays at the same share of the screen on a canvas taller than the reference, where
   // the tray's rules of viewport height expect it.
-  auto strip = UiNode("PuzzleScroll", canvas, {0, 0}, {1, geo::kDockHeight / geo::kCanvasHeight},
-                      {0.5f, 0}, {0, 0}, {0, 0});
+  auto strip =
+      ui_kit::Node("PuzzleScroll", canvas,
+                   {{0, 0}, {1, geo::kDockHeight / geo::kCanvasHeight}, {0.5f, 0}, {0, 0}, {0, 0}});
   auto image = strip->AddComponent<engine::Image>();
   auto stripTex = board_art::RoundedTopStrip(256, 128, 40);
   auto sprite = engine::Sprite::FromTexture(stripTex);
@@ -199,16 +135,17 @@ Tray BuildTray(engine::Transform* canvas) {
   sprite->borderB = 8;
   image->sprite = sprite;
   image->type = engine::Image::Type::Sliced;
-  image->color = Vector4(0.09f, 0.08f, 0.08f, 0.78f);
+  image->color = palette::kDock;
   strip->layer = GameLayers::PuzzleScroll.index;
   strip->AddComponent<engine::BoxCollider2D>();
   strip->AddComponent<RectColliderFit>();
 
-  auto viewport = UiNode("Viewport", strip->transform(), {0, 0}, {1, 0}, {0.5f, 0},
-                         {0, geo::kTrayBottom}, {-24, geo::kTrayHeight});
+  auto viewport =
+      ui_kit::Node("Viewport", strip->transform(),
+                   {{0, 0}, {1, 0}, {0.5f, 0}, {0, geo::kTrayBottom}, {-24, geo::kTrayHeight}});
   viewport->AddComponent<engine::RectMask2D>();
   auto content =
-      UiNode("Content", viewport->transform(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+      ui_kit::Node("Content", viewport->transform(), {{0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0}});
 
   // The tray's pointer events belong to the tray controller. The trigger comes before the scroll
   // view so that a wheel turn can switch the scroll view on before the scroll view hears it.
@@ -244,7 +181,7 @@ void BuildGameplay() {
   cam->orthographicSize = 5.0f;
   // The reference 9:20 frame's width holds the whole board: a narrower screen shows more height.
   cam->fitWidthBelowAspect = 9.0f / 20.0f;
-  cam->backgroundColor = Vector4(0.2f, 0.16f, 0.13f, 1);
+  cam->backgroundColor = palette::kBackdrop;
   // The board's background follows the camera so it never runs out; 14 x 28 world units cover
   // the widest zoom on any screen.
   auto backgroundGo = GameObject::Create("Background");
@@ -285,7 +222,7 @@ void BuildGameplay() {
   previewGo->transform()->SetLocalPosition({0, 0, -0.5f});
   auto preview = previewGo->AddComponent<engine::SpriteRenderer>();
   preview->SetSortingLayerName("Preview");
-  preview->color = Vector4(1, 1, 1, 0);
+  preview->color = palette::kFadedOut;
 
   auto mainGo = GameObject::Create("PuzzleMain");
   auto puzzleMain = mainGo->AddComponent<PuzzleMain>();
@@ -295,7 +232,7 @@ void BuildGameplay() {
   auto face = std::make_shared<engine::Material>();
   face->shader = engine::PieceShader::kName;
   face->name = "scattered-pieces";
-  auto rim = Unlit(nullptr, Vector4(1.0f, 0.97f, 0.9f, 0.22f));
+  auto rim = Unlit(nullptr, palette::kPieceRim);
   rim->name = "piece-rim";
   BuildPieceTemplates(jigsaw->transform(), face, rim);
   puzzleMain->jigsaw = engine::RefTo(jigsaw->transform());
@@ -325,14 +262,15 @@ void BuildGameplay() {
   generator->contentPuzzleScroll = tray.content;
 
   // Toolbar buttons above the tray: the border-pieces filter and move-in, each with two looks.
-  auto corner = IconButton("ShowCornerPuzzleButton", tray.strip, {0, 0}, {130, geo::kToolbarY});
-  auto moveIn = IconButton("MoveInPuzzle", tray.strip, {1, 0}, {-130, geo::kToolbarY});
+  auto corner =
+      ui_kit::IconButton("ShowCornerPuzzleButton", tray.strip, {0, 0}, {130, geo::kToolbarY});
+  auto moveIn = ui_kit::IconButton("MoveInPuzzle", tray.strip, {1, 0}, {-130, geo::kToolbarY});
   generator->borderPiecesButtonImage = corner->GetComponent<engine::Image>();
-  generator->borderPiecesOn = LoadIcon("border_pieces_on");
-  generator->borderPiecesOff = LoadIcon("border_pieces_off");
+  generator->borderPiecesOn = ui_kit::LoadIcon("border_pieces_on");
+  generator->borderPiecesOff = ui_kit::LoadIcon("border_pieces_off");
   generator->moveInButtonImage = moveIn->GetComponent<engine::Image>();
-  generator->moveInPuzzleOn = LoadIcon("move_in_on");
-  generator->moveInPuzzleOff = LoadIcon("move_in_off");
+  generator->moveInPuzzleOn = ui_kit::LoadIcon("move_in_on");
+  generator->moveInPuzzleOff = ui_kit::LoadIcon("move_in_off");
   generator->borderPiecesButtonImage->sprite = generator->borderPiecesOff;
   generator->moveInButtonImage->sprite = generator->moveInPuzzleOff;
   auto g = generator;
