@@ -74,9 +74,25 @@ class GameConfig {
   static constexpr const char* PREF_POP_UP_SHOW = "pop_up_show";
   static constexpr const char* PREF_ALREADY_RATE = "already_rate";
 
-  enum class IngameButton : int32_t { HOME = 0, LOCK = 1, CHANGE_BACKGROUND = 2, HINT = 3, PREVIEW = 4 };
+  enum class IngameButton : int32_t {
+    HOME = 0,
+    LOCK = 1,
+    CHANGE_BACKGROUND = 2,
+    HINT = 3,
+    PREVIEW = 4
+  };
 };
 
-enum class SoundEffect : int32_t { DAT_PUZZLE_1 = 0, DAT_PUZZLE_2 = 1, POP_UP = 2, VICTORY_SOUND = 3 };
+enum class SoundEffect : int32_t {
+  DAT_PUZZLE_1 = 0,
+  DAT_PUZZLE_2 = 1,
+  POP_UP = 2,
+  VICTORY_SOUND = 3
+};
 
-enum class MainMusic : int32_t { THEME_SONG_1 = 0, THEME_SONG_2 = 1, THEME_SONG_3 = 2, THEME_SONG_4 = 3 };
+enum class MainMusic : int32_t {
+  THEME_SONG_1 = 0,
+  THEME_SONG_2 = 1,
+  THEME_SONG_3 = 2,
+  THEME_SONG_4 = 3
+};

@@ -7,11 +7,11 @@
 #include "platform/core/engine.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/storage/player_prefs.h"
-#include "support/temp_folder.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "support/temp_folder.h"
 
 namespace {
 
