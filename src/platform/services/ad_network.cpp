@@ -62,6 +62,12 @@ std::optional<AdSettings> ParseAdSettings(std::string_view text, std::string* er
   return s;
 }
 
+int AdaptiveBannerHeight(int screenWidth, int screenHeight) {
+  const int wanted = static_cast<int>(std::lround(screenWidth * 50.0 / 320.0));
+  const int most = std::max(50, static_cast<int>(screenHeight * 0.15));
+  return std::clamp(wanted, 50, most);
+}
+
 const char* AdScreenKindName(AdScreen::Kind kind) {
   switch (kind) {
     case AdScreen::Kind::Interstitial:
@@ -247,6 +253,13 @@ bool AdNetwork::bannerShown() const {
     if (auto* banner = dynamic_cast<BannerAd*>(ad.get()); banner && banner->visible()) return true;
   }
   return false;
+}
+
+std::optional<AdRect> AdNetwork::bannerRect() const {
+  if (!bannerShown()) return std::nullopt;
+  const int w = engine_.screenWidth(), h = engine_.screenHeight();
+  const int height = std::min(h, AdaptiveBannerHeight(w, h));
+  return AdRect{0, h - height, w, height};
 }
 
 void AdNetwork::Run(FramePhase phase) {

@@ -34,6 +34,16 @@ struct AdSettings {
 std::optional<AdSettings> ParseAdSettings(std::string_view text, std::string* error,
                                           AdSettings base = {});
 
+// The anchored adaptive banner's height at the bottom of a portrait screen of this size: about
+// a sixth of the width, never under 50 px nor over 15 % of the height.
+int AdaptiveBannerHeight(int screenWidth, int screenHeight);
+
+// Pixels, origin top left.
+struct AdRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const AdRect&) const = default;
+};
+
 // Interstitials offer their close control after this long on screen.
 inline constexpr double kInterstitialCloseSeconds = 5.0;
 
@@ -154,6 +164,8 @@ class AdNetwork : public EngineModule {
   bool Close();
   const AdScreen& screen() const { return screen_; }
   bool bannerShown() const;
+  // Where the banner on screen lies, full width at the bottom; nothing while none is shown.
+  std::optional<AdRect> bannerRect() const;
   const AdStats& stats() const { return stats_; }
 
   uint32_t phases() const override { return Bit(FramePhase::FrameStart); }

@@ -289,10 +289,27 @@ TEST_F(AdNetworkTest, TheBannerIsOnScreenWhenLoadedAndNotHidden) {
   Frames(1);
   EXPECT_TRUE(banner->loaded());
   EXPECT_FALSE(net.bannerShown());
+  EXPECT_FALSE(net.bannerRect());
   banner->Show();
   EXPECT_TRUE(net.bannerShown());
+  engine.SetScreenSize(1080, 2400);
+  EXPECT_EQ(net.bannerRect(), (AdRect{0, 2400 - 169, 1080, 169}));
   banner->Hide();
   EXPECT_FALSE(net.bannerShown());
+  banner->Show();
+  banner->Destroy();
+  EXPECT_FALSE(net.bannerShown());
+}
+
+TEST(AdaptiveBannerHeightTest, FollowsTheWidthWithinItsBounds) {
+  struct Case {
+    int w, h, expected;
+  };
+  for (const Case c :
+       {Case{1080, 2400, 169}, Case{320, 480, 50}, Case{200, 400, 50}, Case{1080, 800, 120}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_EQ(AdaptiveBannerHeight(c.w, c.h), c.expected);
+  }
 }
 
 TEST(ParseAdSettingsTest, ReadsAnySubsetOverTheDefaults) {
