@@ -160,6 +160,13 @@ TEST_F(AdNetworkTest, AnInterstitialOffersItsCloseAfterFiveSeconds) {
   Frames(1);
   EXPECT_EQ(events, (std::vector<std::string>{"i.loaded", "i.closed"}));
   EXPECT_EQ(net.stats().interstitialsShown.at("start_game"), 1);
+
+  // The same object loads again after its close.
+  EXPECT_FALSE(ad->Show("continue_game"));
+  ad->Load();
+  Frames(1);
+  EXPECT_TRUE(ad->Show("continue_game"));
+  EXPECT_EQ(net.stats().interstitialsShown.at("continue_game"), 1);
 }
 
 TEST_F(AdNetworkTest, ShowingWhenNotLoadedOrTwiceShowsNothing) {
@@ -180,6 +187,12 @@ TEST_F(AdNetworkTest, ShowingWhenNotLoadedOrTwiceShowsNothing) {
   EXPECT_TRUE(rewarded->loaded());
   EXPECT_EQ(net.stats().interstitialsShown.at("start_game"), 1);
   EXPECT_EQ(net.stats().rewardedShown, 0);
+
+  Frames(300);
+  ASSERT_TRUE(net.Close());
+  ASSERT_TRUE(rewarded->Show());
+  EXPECT_FALSE(rewarded->Show());
+  EXPECT_EQ(net.stats().rewardedShown, 1);
 }
 
 TEST_F(AdNetworkTest, LoadsOfflineFailWithTheFailedEvent) {
