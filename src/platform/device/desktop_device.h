@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/device/device.h"
+#include "platform/device/toast_queue.h"
+
+namespace engine {
+
+class ToastOverlay;
+
+// The desktop's device: toasts on an overlay of its own, addresses through SDL's URL opener,
+// sharing by copying the text to the clipboard with a toast. A headless one records the
+// addresses and the clipboard instead, so that a scripted run never starts a browser.
+class DesktopDevice : public Device {
+ public:
+  // Shown after a share put the text on the clipboard.
+  static constexpr const char* kCopiedToast = "Copied to the clipboard";
+
+  struct Request {
+    enum class Kind { OpenUrl, Clipboard };
+    Kind kind;
+    std::string text;  // the address or the clipboard's text
+  };
+
+  explicit DesktopDevice(bool headless) : headless_(headless) {}
+  ~DesktopDevice() override;
+
+  void ShowToast(const std::string& text, bool isLong) override;
+  bool OpenUrl(const std::string& url) override;
+  void ShareText(const std::string& text, const std::string& subject,
+                 const std::string& chooserTitle) override;
+
+  bool headless() const { return headless_; }
+  // Headless: what would have gone to the system, in order (refused addresses are not here).
+  const std::vector<Request>& requests() const { return requests_; }
+  ToastQueue& toasts() { return toasts_; }
+  const ToastQueue& toasts() const { return toasts_; }
+
+ private:
+  void EnsureOverlay();
+
+  bool headless_;
+  std::vector<Request> requests_;
+  ToastQueue toasts_;
+  Ref<ToastOverlay> overlay_;
+};
+
+}  // namespace engine
