@@ -30,7 +30,12 @@ DesktopDevice::~DesktopDevice() {
 
 void DesktopDevice::EnsureOverlay() {
   if (overlay_ || !Engine::HasCurrent()) return;
-  overlay_ = ToastOverlay::Create(toasts_, ToastOverlay::Look{});
+  overlay_ = ToastOverlay::Create(toasts_, look_);
+}
+
+void DesktopDevice::SetToastLook(const ToastOverlay::Look& look) {
+  look_ = look;
+  if (overlay_) overlay_->SetLook(look);
 }
 
 void DesktopDevice::ShowToast(const std::string& text, bool isLong) {
@@ -80,5 +85,7 @@ Device& Device::Current() {
 }
 
 void Device::Install(Device* device) { Installed().reset(device); }
+
+DesktopDevice* CurrentDesktopDevice() { return dynamic_cast<DesktopDevice*>(&Device::Current()); }
 
 }  // namespace engine

@@ -5,11 +5,10 @@
 
 #include "platform/core/object.h"
 #include "platform/device/device.h"
+#include "platform/device/toast_overlay.h"
 #include "platform/device/toast_queue.h"
 
 namespace engine {
-
-class ToastOverlay;
 
 // The desktop's device: toasts on an overlay of its own, addresses through SDL's URL opener,
 // sharing by copying the text to the clipboard with a toast. A headless one records the
@@ -36,6 +35,8 @@ class DesktopDevice : public Device {
   bool headless() const { return headless_; }
   // Headless: what would have gone to the system, in order (refused addresses are not here).
   const std::vector<Request>& requests() const { return requests_; }
+  // The game's colours for the toasts; taken by the overlay now and whenever it is made again.
+  void SetToastLook(const ToastOverlay::Look& look);
   ToastQueue& toasts() { return toasts_; }
   const ToastQueue& toasts() const { return toasts_; }
 
@@ -45,7 +46,11 @@ class DesktopDevice : public Device {
   bool headless_;
   std::vector<Request> requests_;
   ToastQueue toasts_;
+  ToastOverlay::Look look_;
   Ref<ToastOverlay> overlay_;
 };
+
+// The installed device when it is the desktop's (for the state dump's records), else null.
+DesktopDevice* CurrentDesktopDevice();
 
 }  // namespace engine

@@ -84,6 +84,17 @@ Ref<ToastOverlay> ToastOverlay::Create(ToastQueue& queue, const Look& look) {
   return overlay;
 }
 
+void ToastOverlay::SetLook(const Look& look) {
+  look_ = look;
+  auto* rt = dynamic_cast<RectTransform*>(pill_->transform());
+  rt->SetAnchoredPosition({0, look.bottom});
+  rt->SetSizeDelta({look.width, look.height});
+  auto* lrt = dynamic_cast<RectTransform*>(label_->transform());
+  lrt->SetOffsetMin({look.height / 2, 0});
+  lrt->SetOffsetMax({-look.height / 2, 0});
+  label_->fontSize = look.fontSize;
+}
+
 void ToastOverlay::Update() {
   if (!queue_) return;
   Engine& engine = Engine::Current();

@@ -17,7 +17,7 @@ class ToastQueue;
 class ToastOverlay : public Component {
  public:
   struct Look {
-    Vector4 pill{0.12f, 0.10f, 0.09f, 0.9f};
+    Vector4 pill{0.12f, 0.10f, 0.09f, 0.85f};
     Vector4 text{0.96f, 0.94f, 0.90f, 1.0f};
     float fontSize = 44.0f;                 // canvas units of the 1080 x 2400 reference
     float width = 880.0f, height = 132.0f;  // the pill
@@ -31,6 +31,7 @@ class ToastOverlay : public Component {
   void Update() override;
   // The queue is going away: the overlay stops reading it.
   void Detach() { queue_ = nullptr; }
+  void SetLook(const Look& look);
 
   // The pill's object: active while a toast is on screen.
   const Ref<GameObject>& pill() const { return pill_; }

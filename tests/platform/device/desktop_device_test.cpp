@@ -12,6 +12,7 @@
 #include "platform/device/toast_overlay.h"
 #include "platform/host/host.h"
 #include "platform/render/render_test_scene.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace engine {
@@ -99,6 +100,34 @@ TEST(ToastOverlay, SurvivesASceneLoadWithTheToastOnScreen) {
   for (int f = 0; f < 60 * 4; ++f) e.Frame(1.0 / 60, 1.0 / 60);
   EXPECT_FALSE(pill->activeSelf());
   EXPECT_EQ(device.toasts().history().size(), 2u);
+}
+
+TEST(ToastOverlay, TakesTheGamesLookAfterItWasMade) {
+  Engine e;
+  DesktopDevice device(true);
+  device.ShowToast("a", true);
+  for (int f = 0; f < 30; ++f) e.Frame(1.0 / 60, 1.0 / 60);
+  ToastOverlay::Look look;
+  look.pill = {0.9f, 0.44f, 0.37f, 1.0f};
+  look.fontSize = 50;
+  device.SetToastLook(look);
+  e.Frame(1.0 / 60, 1.0 / 60);
+  auto overlay = GameObject::Find("ToastOverlay")->GetComponent<ToastOverlay>();
+  EXPECT_EQ(overlay->pill()->GetComponent<Image>()->color, look.pill);
+  EXPECT_EQ(overlay->label()->fontSize, 50);
+}
+
+TEST(Device, TheDesktopOneUnlessAnotherIsInstalled) {
+  Device::Install(nullptr);
+  EXPECT_NE(CurrentDesktopDevice(), nullptr);
+  struct Phone : Device {
+    void ShowToast(const std::string&, bool) override {}
+    bool OpenUrl(const std::string&) override { return false; }
+    void ShareText(const std::string&, const std::string&, const std::string&) override {}
+  };
+  Device::Install(new Phone);
+  EXPECT_EQ(CurrentDesktopDevice(), nullptr);
+  Device::Install(nullptr);
 }
 
 TEST(ToastOverlay, ThePillIsDrawnOverTheScene) {
