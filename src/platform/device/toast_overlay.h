@@ -21,7 +21,8 @@ class ToastOverlay : public Component {
     Vector4 text{0.96f, 0.94f, 0.90f, 1.0f};
     float fontSize = 44.0f;                 // canvas units of the 1080 x 2400 reference
     float width = 880.0f, height = 132.0f;  // the pill
-    float bottom = 420.0f;                  // from the screen's foot to the pill's centre
+    // From the screen's foot to the pill's centre: clear of a bottom dock up to 720 units tall.
+    float bottom = 840.0f;
     double fadeSeconds = 0.15;
   };
 

@@ -141,8 +141,9 @@ TEST(ToastOverlay, ThePillIsDrawnOverTheScene) {
   for (int f = 0; f < 20; ++f) e.Frame(1.0 / 60, 1.0 / 60);  // past the fade-in
   const test::Picture pic = test::Shoot(*host, e, "toast_pill");
   ASSERT_EQ(pic.width, 270);
-  // The pill's centre: 420 of 2400 reference units above the foot, in the middle.
-  const int x = 135, yFromTop = 600 - 1 - 420 * 600 / 2400;
+  // The pill's centre, in the middle; the canvas is 2400 reference units high.
+  const int x = 135,
+            yFromTop = 600 - 1 - static_cast<int>(ToastOverlay::Look{}.bottom * 600 / 2400);
   const test::Rgba inPill = pic.At(x, yFromTop), corner = pic.At(2, 2);
   EXPECT_FALSE(test::Near(inPill, corner)) << inPill << " vs " << corner;
 }
