@@ -23,6 +23,12 @@ bool IsOpenableUrl(const std::string& url) {
   return starts("http://") || starts("https://");
 }
 
+bool DesktopDevice::reachesSystem() const {
+  if (headless_ || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
+}
+
 DesktopDevice::~DesktopDevice() {
   // The overlay reads our queue; it must not outlive it.
   if (overlay_.get()) overlay_->Detach();
@@ -48,7 +54,7 @@ bool DesktopDevice::OpenUrl(const std::string& url) {
     Debug::LogWarning("[device.url-refused] only http and https addresses are opened: " + url);
     return false;
   }
-  if (headless_) {
+  if (!reachesSystem()) {
     requests_.push_back({Request::Kind::OpenUrl, url});
     return true;
   }
@@ -62,7 +68,7 @@ bool DesktopDevice::OpenUrl(const std::string& url) {
 void DesktopDevice::ShareText(const std::string& text, const std::string& /*subject*/,
                               const std::string& /*chooserTitle*/) {
   // The desktop has no share sheet: the text goes to the clipboard for the player to paste.
-  if (headless_) {
+  if (!reachesSystem()) {
     requests_.push_back({Request::Kind::Clipboard, text});
   } else if (SDL_SetClipboardText(text.c_str()) != 0) {
     Debug::LogWarning(std::string("[device.clipboard-failed] ") + SDL_GetError());

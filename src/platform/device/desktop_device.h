@@ -12,7 +12,9 @@ namespace engine {
 
 // The desktop's device: toasts on an overlay of its own, addresses through SDL's URL opener,
 // sharing by copying the text to the clipboard with a toast. A headless one records the
-// addresses and the clipboard instead, so that a scripted run never starts a browser.
+// addresses and the clipboard instead, so that a scripted run never starts a browser; so does
+// any one while SDL has no window system (not started, or its offscreen or dummy driver), as in
+// tests.
 class DesktopDevice : public Device {
  public:
   // Shown after a share put the text on the clipboard.
@@ -33,7 +35,9 @@ class DesktopDevice : public Device {
                  const std::string& chooserTitle) override;
 
   bool headless() const { return headless_; }
-  // Headless: what would have gone to the system, in order (refused addresses are not here).
+  // Whether addresses and the clipboard go to the system now, rather than to requests().
+  bool reachesSystem() const;
+  // What would have gone to the system, in order (refused addresses are not here).
   const std::vector<Request>& requests() const { return requests_; }
   // The game's colours for the toasts; taken by the overlay now and whenever it is made again.
   void SetToastLook(const ToastOverlay::Look& look);

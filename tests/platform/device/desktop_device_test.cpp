@@ -63,6 +63,16 @@ TEST(DesktopDevice, OnlyHttpAndHttpsAddressesAreOpened) {
   }
 }
 
+// Without a window system even a windowed device records: tests never start a browser.
+TEST(DesktopDevice, NoWindowSystemNoBrowser) {
+  EXPECT_FALSE(DesktopDevice(true).reachesSystem());
+  DesktopDevice device(false);
+  // ctest runs with SDL's offscreen driver; by hand on a desktop, this would open a browser.
+  if (device.reachesSystem()) GTEST_SKIP() << "SDL has a window system here";
+  EXPECT_TRUE(device.OpenUrl("https://example.org/"));
+  ASSERT_EQ(device.requests().size(), 1u);
+}
+
 TEST(DesktopDevice, HeadlessSharingRecordsTheClipboardAndToasts) {
   Engine e;
   DesktopDevice device(true);
