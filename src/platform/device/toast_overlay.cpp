@@ -62,6 +62,7 @@ Ref<ToastOverlay> ToastOverlay::Create(ToastQueue& queue, const Look& look) {
   image->sprite = PillSprite();
   image->type = Image::Type::Sliced;
   image->color = look.pill;
+  image->raycastTarget = false;  // a toast takes no touches: what lies under it stays pressable
 
   auto labelObject = CreateUIObject("Label", pill->transform());
   auto* lrt = dynamic_cast<RectTransform*>(labelObject->transform());
@@ -72,6 +73,7 @@ Ref<ToastOverlay> ToastOverlay::Create(ToastQueue& queue, const Look& look) {
   label->fontSize = look.fontSize;
   label->alignment = Text::Alignment::MiddleCenter;
   label->color = look.text;
+  label->raycastTarget = false;
   pill->SetActive(false);
 
   auto overlay = root->AddComponent<ToastOverlay>();

@@ -12,8 +12,10 @@
 #include "platform/device/toast_overlay.h"
 #include "platform/host/host.h"
 #include "platform/render/render_test_scene.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_test_scene.h"
 
 namespace engine {
 namespace {
@@ -138,6 +140,20 @@ TEST(Device, TheDesktopOneUnlessAnotherIsInstalled) {
   Device::Install(new Phone);
   EXPECT_EQ(CurrentDesktopDevice(), nullptr);
   Device::Install(nullptr);
+}
+
+TEST(ToastOverlay, TakesNoTouches) {
+  uitest::UiScene s;
+  auto under = s.Box("Under", nullptr, {0, 0}, {1080, 2400});
+  int clicks = 0;
+  under->AddComponent<Button>()->onClick.push_back([&] { ++clicks; });
+  DesktopDevice device(true);
+  device.ShowToast("Failed to load. Retry", false);
+  for (int f = 0; f < 20; ++f) s.Frame();
+  auto overlay = GameObject::Find("ToastOverlay")->GetComponent<ToastOverlay>();
+  ASSERT_TRUE(overlay->pill()->activeSelf());
+  s.Tap(s.Center(overlay->pill()));
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(ToastOverlay, ThePillIsDrawnOverTheScene) {
