@@ -55,7 +55,7 @@ bool DesktopDevice::OpenUrl(const std::string& url) {
     return false;
   }
   if (!reachesSystem()) {
-    requests_.push_back({Request::Kind::OpenUrl, url});
+    requests_.push_back({Request::Kind::OpenUrl, url, {}, {}});
     return true;
   }
   if (SDL_OpenURL(url.c_str()) != 0) {
@@ -65,11 +65,11 @@ bool DesktopDevice::OpenUrl(const std::string& url) {
   return true;
 }
 
-void DesktopDevice::ShareText(const std::string& text, const std::string& /*subject*/,
-                              const std::string& /*chooserTitle*/) {
+void DesktopDevice::ShareText(const std::string& text, const std::string& subject,
+                              const std::string& chooserTitle) {
   // The desktop has no share sheet: the text goes to the clipboard for the player to paste.
   if (!reachesSystem()) {
-    requests_.push_back({Request::Kind::Clipboard, text});
+    requests_.push_back({Request::Kind::Clipboard, text, subject, chooserTitle});
   } else if (SDL_SetClipboardText(text.c_str()) != 0) {
     Debug::LogWarning(std::string("[device.clipboard-failed] ") + SDL_GetError());
     return;

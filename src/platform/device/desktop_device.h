@@ -24,6 +24,8 @@ class DesktopDevice : public Device {
     enum class Kind { OpenUrl, Clipboard };
     Kind kind;
     std::string text;  // the address or the clipboard's text
+    // What a share sheet would have shown with the text; empty for addresses.
+    std::string subject, chooserTitle;
   };
 
   explicit DesktopDevice(bool headless) : headless_(headless) {}

@@ -82,6 +82,8 @@ TEST(DesktopDevice, HeadlessSharingRecordsTheClipboardAndToasts) {
   ASSERT_EQ(device.requests().size(), 1u);
   EXPECT_EQ(device.requests()[0].kind, DesktopDevice::Request::Kind::Clipboard);
   EXPECT_EQ(device.requests()[0].text, "I finished a puzzle! https://example.org/app");
+  EXPECT_EQ(device.requests()[0].subject, "Puzzle");
+  EXPECT_EQ(device.requests()[0].chooserTitle, "Share your score");
   e.Frame(1.0 / 60, 1.0 / 60);
   ASSERT_EQ(device.toasts().history().size(), 1u);
   EXPECT_EQ(device.toasts().history()[0].text, DesktopDevice::kCopiedToast);
