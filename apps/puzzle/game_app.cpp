@@ -177,6 +177,7 @@ int RunGame(const Options& o) {
 
   engine::HostOptions hostOptions;
   hostOptions.headless = o.headless;
+  hostOptions.realtime = o.realtime;
   std::unique_ptr<engine::Host> host;
   if (o.headless) {
     hostOptions.width = o.screenWidth;

@@ -68,6 +68,10 @@ void Describe(Grammar& g, Options& o) {
   };
   g.Flag("-h,--help", "show this text", o.help);
   g.Flag("--headless", "no window: fixed 1/60 s frames, scripted touches", o.headless);
+  g.Flag("--realtime",
+         "with --headless: each frame starts no earlier than 1/60 s after the previous one\n"
+         "(default: frames run as fast as they can)",
+         o.realtime);
   g.Value("--screen", "WxH", "headless screen size in pixels (default 1080x2400)",
           [&o](const std::string& v, std::string& error) {
             if (v.empty()) return error = "--screen needs a size such as 1080x2400", false;
@@ -181,6 +185,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!e.apply(v, message) && !message.empty()) return fail(message);
     }
   }
+  if (o.realtime && !o.headless) return fail("--realtime needs --headless");
   if (o.rotate && o.rows == 0) return fail("--rotate needs --rows N");
   if (!o.link.empty() && o.rows == 0 && !o.resume) return fail("--link needs --rows N or --resume");
   if (o.resume && o.link.empty()) return fail("--resume needs --link LINK");

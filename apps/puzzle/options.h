@@ -8,6 +8,7 @@
 struct Options {
   bool help = false;
   bool headless = false;
+  bool realtime = false;                        // headless frames paced to 1/60 s of wall time
   int screenWidth = 1080, screenHeight = 2400;  // headless screen
   long frames = -1;                             // run this many frames, then exit 0
   unsigned long long seed = 1;

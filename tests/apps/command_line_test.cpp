@@ -11,6 +11,7 @@ TEST(CommandLine, ParsesTheOptions) {
                         &err);
   ASSERT_TRUE(o) << err;
   EXPECT_TRUE(o->headless);
+  EXPECT_FALSE(o->realtime);
   EXPECT_EQ(o->screenWidth, 720);
   EXPECT_EQ(o->screenHeight, 1600);
   EXPECT_EQ(o->frames, 30);
@@ -26,12 +27,21 @@ TEST(CommandLine, RefusesWrongArguments) {
       {"--frames"},     {"--frames", "-1"},  {"--frames", "ten"},  {"--rows", "1"},
       {"--rows", "21"}, {"--screen", "100"}, {"--screen", "0x50"}, {"--rotate"},
       {"--bogus"},      {"--seed", "x"},     {"--dump-state"},     {"--rows", "--headless"},
+      {"--realtime"},
   };
   for (const auto& args : bad) {
     std::string err;
     EXPECT_FALSE(ParseOptions(args, &err)) << args[0];
     EXPECT_FALSE(err.empty());
   }
+}
+
+TEST(CommandLine, RealtimeGoesWithHeadless) {
+  std::string err;
+  auto o = ParseOptions({"--headless", "--realtime"}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_TRUE(o->realtime);
+  EXPECT_NE(UsageText().find("--realtime"), std::string::npos);
 }
 
 TEST(CommandLine, ValuesJoinedWithEqualsAndTheAutoplayMode) {

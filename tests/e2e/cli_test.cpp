@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,16 @@ TEST_F(Cli, WrongInputStopsWithCodeTwo) {
   ProcessResult help = Puzzle("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--dump-state"), std::string::npos);
+}
+
+// A lower bound only: a run of N paced frames cannot take less than N/60 s of wall time.
+TEST_F(Cli, RealtimeRunsOnTheWallClock) {
+  const int frames = 90;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Puzzle(Common() + "--rows 3 --realtime --frames " + std::to_string(frames)).code, 0);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(wall, frames / 60.0);
 }
 
 TEST_F(Cli, SeededRunsRepeat) {

@@ -11,6 +11,9 @@ struct HostOptions {
   bool headless = false;
   int width = 540, height = 1200;
   std::string title = "Puzzle";
+  // Headless: each frame starts no earlier than 1/60 s of wall time after the previous one, so
+  // downloads and time-outs meet as on a device.
+  bool realtime = false;
 };
 
 // What the app's frame loop talks to: the desktop window or the headless stand-in. The loop is

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -42,6 +43,34 @@ TEST(HeadlessHost, FixedClockAndTheOptionsScreenSize) {
   EXPECT_EQ(e.screenWidth(), 300);
   EXPECT_EQ(e.screenHeight(), 640);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(host->NextFrameTime(), 1.0 / 60.0);
+}
+
+// Only lower bounds on wall time: a slow machine cannot make these fail.
+TEST(HeadlessHost, RealtimeFramesStartAtLeastASixtiethApart) {
+  Engine e;
+  HostOptions o{true, 300, 640, "t"};
+  o.realtime = true;
+  auto host = CreateHeadlessHost(o);
+  const int frames = 30;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i <= frames; ++i) {
+    ASSERT_TRUE(host->PumpEvents(e));
+    EXPECT_EQ(host->NextFrameTime(), 1.0 / 60.0);  // game time stays fixed
+  }
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(wall, frames / 60.0);
+}
+
+// Without pacing a run of 600 frames is not held to the 10 s the wall clock would take.
+TEST(HeadlessHost, FramesRunFreeWithoutRealtime) {
+  Engine e;
+  auto host = CreateHeadlessHost(HostOptions{true, 300, 640, "t"});
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i <= 600; ++i) ASSERT_TRUE(host->PumpEvents(e));
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(wall, 600 / 60.0);
 }
 
 TEST(HeadlessHost, ScreenshotNeedsNoDisplay) {

@@ -1,5 +1,8 @@
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "platform/host/host.h"
 #include "platform/host/sdl/gl_window.h"
@@ -25,6 +28,7 @@ class HeadlessHost : public Host {
 
   bool PumpEvents(Engine& engine) override {
     if (!sized_) ApplySize(engine);
+    if (options_.realtime) Pace();
     return true;
   }
 
@@ -47,6 +51,17 @@ class HeadlessHost : public Host {
   void ApplySize(Engine& engine) {
     engine.SetScreenSize(options_.width, options_.height);
     sized_ = true;
+  }
+
+  // Called once a frame: waits until 1/60 s has passed since the previous frame started.
+  void Pace() {
+    using Clock = std::chrono::steady_clock;
+    if (frameStart_) {
+      const auto step =
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+      std::this_thread::sleep_until(*frameStart_ + step);
+    }
+    frameStart_ = Clock::now();
   }
 
   bool EnsureGl() {
@@ -86,6 +101,7 @@ class HeadlessHost : public Host {
 
   HostOptions options_;
   bool sized_ = false;
+  std::optional<std::chrono::steady_clock::time_point> frameStart_;
   std::unique_ptr<GlWindow> window_;
   std::unique_ptr<Renderer> renderer_;
   std::string glError_;
