@@ -203,7 +203,7 @@ int RunGame(const Options& o) {
     CatalogueSettings::AssetServer() =
         o.assetServer.back() == '/' ? o.assetServer : o.assetServer + "/";
   }
-  BootGame(engine);
+  BootGame(engine, AppManagers::Create, o.ads);
 
   // A board chosen on the command line skips the menu.
   if (!o.link.empty()) {

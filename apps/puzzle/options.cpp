@@ -128,6 +128,15 @@ void Describe(Grammar& g, Options& o) {
             return true;
           });
   g.Flag("--resume", "with --link: continue that picture's saved board", o.resume);
+  g.Value("--ads", "fill=F,delay=S,countdown=S,online=0|1",
+          "the advert network, any subset: fill rate 0 to 1 (default 1), load\n"
+          "delay and rewarded countdown in game seconds (default 0.5 and 5),\n"
+          "online 0 or 1 (default: the asset server's reachability)",
+          [&o](const std::string& v, std::string& error) {
+            auto ads = engine::ParseAdSettings(v, &error, o.ads);
+            if (ads) o.ads = std::move(*ads);
+            return ads.has_value();
+          });
   g.Value("--input", "FILE", "input script (see docs/input-script.md)",
           text(o.inputScript, "--input needs a script file"));
   g.Value("--dump-state", "FILE", "write the state dump (docs/state-dump.md) after the last frame",

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/ad_network.h"
+
 // The game's command line.
 struct Options {
   bool help = false;
@@ -25,6 +27,7 @@ struct Options {
   std::string remoteConfig;
   std::string link;  // a catalogue link to play (its full-size picture is downloaded)
   bool resume = false;
+  engine::AdSettings ads;  // --ads, over the defaults
 };
 
 // Parses argv; on a wrong argument returns nullopt and sets *error to one clear line.

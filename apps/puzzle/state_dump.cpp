@@ -10,7 +10,9 @@
 #include "game/music_manager.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
+#include "platform/device/desktop_device.h"
 #include "platform/render/camera.h"
+#include "platform/services/ad_network.h"
 #include "platform/storage/file_system.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/ui/image.h"
@@ -83,6 +85,42 @@ json Piece(const engine::Ref<engine::GameObject>& go, const engine::Camera* cam)
   p["homeScreenPosition"] = json::array({homeScreen.x, homeScreen.y});
   p["lightUp"] = pc ? pc->lightUp() : 0.0f;
   return p;
+}
+
+json Toasts() {
+  json toasts = json::array();
+  if (const engine::DesktopDevice* device = engine::CurrentDesktopDevice())
+    for (const engine::ToastQueue::Shown& t : device->toasts().history())
+      toasts.push_back({{"text", t.text}, {"long", t.isLong}, {"frame", t.frame}});
+  return toasts;
+}
+
+json Ads(const engine::Engine& e) {
+  json ads = {{"initialized", false},
+              {"bannerShown", false},
+              {"bannerRect", nullptr},
+              {"interstitialsShown", json::object()},
+              {"rewardedShown", 0},
+              {"rewardedEarned", 0},
+              {"rewardedClosed", 0},
+              // No advert manager of the game registers listeners yet.
+              {"listener", nullptr},
+              {"showing", nullptr}};
+  const engine::AdNetwork* network = e.module<engine::AdNetwork>();
+  if (!network) return ads;
+  const engine::AdStats& stats = network->stats();
+  ads["initialized"] = network->initialized();
+  ads["bannerShown"] = network->bannerShown();
+  // The network counts from the top, the input script from the bottom.
+  if (std::optional<engine::AdRect> r = network->bannerRect())
+    ads["bannerRect"] = json::array({r->x, e.screenHeight() - r->y - r->h, r->w, r->h});
+  for (const auto& [tag, count] : stats.interstitialsShown) ads["interstitialsShown"][tag] = count;
+  ads["rewardedShown"] = stats.rewardedShown;
+  ads["rewardedEarned"] = stats.rewardedEarned;
+  ads["rewardedClosed"] = stats.rewardedClosed;
+  if (network->screen().kind != engine::AdScreen::Kind::None)
+    ads["showing"] = engine::AdScreenKindName(network->screen().kind);
+  return ads;
 }
 
 }  // namespace
@@ -207,6 +245,8 @@ json BuildStateDump() {
   d["camera"] = cameraState;
   d["audio"] = AudioStateJson();
   d["remoteConfig"] = RemoteConfigStateJson();
+  d["toasts"] = Toasts();
+  d["ads"] = Ads(e);
   return d;
 }
 

@@ -29,9 +29,12 @@ void RegisterScenes(engine::Engine& engine) {
 
 }  // namespace
 
-void BootGame(engine::Engine& engine, AppManagers managers) {
+void BootGame(engine::Engine& engine, AppManagers managers, const engine::AdSettings& ads) {
   engine::Physics2D::Install(engine);
   engine::EventSystem::Install(engine);
+  // The game keeps no shared reachability of the asset server yet, so an unset `online` means
+  // online.
+  engine::AdNetwork::Install(engine, ads, nullptr);
   RegisterScenes(engine);
   if (managers == AppManagers::Create) CreateAppManagers(engine.persistentScene());
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/render/texture.h"
+#include "platform/services/ad_network.h"
 
 namespace engine {
 class Engine;
@@ -14,10 +15,11 @@ enum class AppManagers { Create, None };
 // The one start-up of the game on `engine`: installs physics and the UI event system, registers
 // the scenes ("MainMenu", "Gameplay") with the named layers and sorting layers they use, and
 // creates the app-wide managers (catalogue, save file, music and sound, remote configuration and
-// analytics) once, in the persistent scene, where they survive scene loads. Call it once per
-// engine, before the first scene; the remote configuration URL and the asset server are set
-// before it.
-void BootGame(engine::Engine& engine, AppManagers managers = AppManagers::Create);
+// analytics) once, in the persistent scene, where they survive scene loads, and the advert
+// network with `ads`. Call it once per engine, before the first scene; the remote configuration
+// URL and the asset server are set before it.
+void BootGame(engine::Engine& engine, AppManagers managers = AppManagers::Create,
+              const engine::AdSettings& ads = {});
 
 // The scene builders BootGame registers.
 void BuildMainMenu();

@@ -73,6 +73,55 @@ TEST(CommandLine, ValuesJoinedWithEqualsAndTheAutoplayMode) {
   }
 }
 
+TEST(CommandLine, AdvertSettings) {
+  std::string err;
+  auto o = ParseOptions({}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_DOUBLE_EQ(o->ads.fillRate, 1.0);
+  EXPECT_DOUBLE_EQ(o->ads.loadDelaySeconds, 0.5);
+  EXPECT_DOUBLE_EQ(o->ads.countdownSeconds, 5.0);
+  EXPECT_FALSE(o->ads.online.has_value());
+  EXPECT_NE(UsageText().find("--ads fill=F,delay=S,countdown=S,online=0|1"), std::string::npos);
+
+  struct Accepted {
+    std::vector<std::string> args;
+    double fill, delay, countdown;
+    std::optional<bool> online;
+  } accepted[] = {
+      {{"--ads", "fill=0.25,delay=2,countdown=30,online=0"}, 0.25, 2, 30, false},
+      {{"--ads=online=1"}, 1, 0.5, 5, true},
+      {{"--ads", "countdown=0.5,fill=0"}, 0, 0.5, 0.5, std::nullopt},
+      // Each one given sets its keys over the ones before.
+      {{"--ads", "fill=0.5,online=0", "--ads", "delay=1"}, 0.5, 1, 5, false},
+  };
+  for (const Accepted& c : accepted) {
+    o = ParseOptions(c.args, &err);
+    ASSERT_TRUE(o) << c.args[1] << ": " << err;
+    EXPECT_DOUBLE_EQ(o->ads.fillRate, c.fill) << c.args[1];
+    EXPECT_DOUBLE_EQ(o->ads.loadDelaySeconds, c.delay) << c.args[1];
+    EXPECT_DOUBLE_EQ(o->ads.countdownSeconds, c.countdown) << c.args[1];
+    EXPECT_EQ(o->ads.online, c.online) << c.args[1];
+  }
+
+  struct Refused {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"--ads"}, "--ads: empty; expected fill=F,delay=S,countdown=S,online=0|1"},
+      {{"--ads", "fill=2"}, "--ads: fill must be a number from 0 to 1, not \"2\""},
+      {{"--ads=online=yes"}, "--ads: online must be 0 or 1, not \"yes\""},
+      {{"--ads", "delay=-1"}, "--ads: delay must be seconds (0 or more), not \"-1\""},
+      {{"--ads", "speed=3"},
+       "--ads: unknown key \"speed\"; expected fill, delay, countdown or online"},
+      {{"--ads", "fill"}, "--ads: \"fill\" is not key=value"},
+  };
+  for (const Refused& c : refused) {
+    err.clear();
+    EXPECT_FALSE(ParseOptions(c.args, &err)) << c.args.back();
+    EXPECT_EQ(err, c.message);
+  }
+}
+
 TEST(InputScript, ParsesEveryEventKind) {
   std::vector<ScriptEvent> ev;
   std::string err;

@@ -277,6 +277,27 @@ TEST_F(Cli, PlayLevelDumpKeys) {
   EXPECT_EQ(ReadJson(Path("d2.json"))["data"]["slots"], 1);
 }
 
+TEST_F(Cli, AdvertSettingsAndTheirRecordInTheDump) {
+  for (const char* scene : {"--frames 3", "--rows 3 --frames 3"}) {
+    ProcessResult r = Puzzle(Common() + scene + " --ads online=0 --dump-state " + Path("d.json"));
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto d = ReadJson(Path("d.json"));
+    // Nothing of the game starts the network yet, so it reports itself not initialised.
+    EXPECT_EQ(d["ads"]["initialized"], false) << scene;
+    EXPECT_EQ(d["ads"]["bannerShown"], false) << scene;
+    EXPECT_TRUE(d["ads"]["bannerRect"].is_null()) << scene;
+    EXPECT_EQ(d["ads"]["interstitialsShown"], nlohmann::json::object()) << scene;
+    EXPECT_EQ(d["ads"]["rewardedShown"], 0) << scene;
+    EXPECT_TRUE(d["ads"]["showing"].is_null()) << scene;
+    EXPECT_EQ(d["toasts"], nlohmann::json::array()) << scene;
+  }
+  ProcessResult bad = Puzzle(Common() + "--frames 1 --ads fill=1.5");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.out.find("--ads: fill must be a number from 0 to 1, not \"1.5\""),
+            std::string::npos)
+      << bad.out;
+}
+
 TEST_F(Cli, ALinkIsDownloadedPlayedSavedAndResumed) {
   ServedPack pack(Path("pack"));
   ASSERT_GT(pack.port, 0);

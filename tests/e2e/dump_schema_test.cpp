@@ -136,7 +136,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 TEST_F(DumpSchema, BoardsAndTheMenuCarryEveryDocumentedKey) {
-  for (const char* args : {"--rows 3 --frames 3", "--rows 4 --rotate --frames 3", "--frames 3"}) {
+  for (const char* args : {"--rows 3 --frames 3", "--rows 4 --rotate --frames 3", "--frames 3",
+                           "--frames 3 --ads online=0,fill=0.5"}) {
     const json dump = Dump(args);
     EXPECT_EQ(Joined(schema_.Problems(dump)), "") << args;
   }
@@ -158,6 +159,13 @@ TEST_F(DumpSchema, ACheckThatCanFail) {
       {"/camera/position/1", "up", "root.camera.position[1]: string"},
       {"/game/notification", json::object({{"text", "x"}}), "root.game.notification: matches 0"},
       {"/audio/effectsPlayed/POP_UP", 0.5, "root.audio.effectsPlayed.POP_UP: number"},
+      {"/ads/bannerRect", "bottom", "root.ads.bannerRect: matches 0"},
+      {"/ads/showing", "banner", "root.ads.showing: matches 0"},
+      {"/ads/interstitialsShown/start_game", "1", "root.ads.interstitialsShown.start_game: string"},
+      {"/ads/initialized", nullptr, "root.ads: missing initialized"},
+      {"/toasts/0", json::object({{"text", "x"}, {"long", 1}, {"frame", 2}}),
+       "root.toasts[0].long: number"},
+      {"/toasts", nullptr, "root: missing toasts"},
   };
   for (const Case& c : cases) {
     json bad = good;

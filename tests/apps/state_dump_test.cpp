@@ -1,0 +1,100 @@
+// The state dump's record of toasts and adverts, from a booted game driven frame by frame.
+#include "puzzle/state_dump.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/device/desktop_device.h"
+#include "platform/services/ad_network.h"
+#include "support/game_scene_fixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+class StateDumpRecords : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    engine::Device::Install(nullptr);  // a fresh desktop device: no toasts of earlier tests
+  }
+  void TearDown() override {
+    engine::Device::Install(nullptr);
+    GameSceneTest::TearDown();
+  }
+  engine::AdNetwork& network() { return *engine_->module<engine::AdNetwork>(); }
+  // Game seconds of frames at the fixture's fixed step, and one more for the frame start.
+  void RunSeconds(double s) { RunFrames(static_cast<int>(s / kDt) + 2); }
+};
+
+}  // namespace
+
+TEST_F(StateDumpRecords, TheBannerAndFullScreenAdverts) {
+  StartGame(3);
+  ASSERT_NE(engine_->module<engine::AdNetwork>(), nullptr) << "the boot installs the network";
+  json ads = BuildStateDump()["ads"];
+  EXPECT_EQ(ads["initialized"], false);
+  EXPECT_TRUE(ads["bannerRect"].is_null());
+  EXPECT_TRUE(ads["showing"].is_null());
+  EXPECT_TRUE(ads["listener"].is_null());
+
+  network().Initialize([] {});
+  auto banner = network().CreateBanner("banner");
+  auto interstitial = network().CreateInterstitial("interstitial");
+  auto rewarded = network().CreateRewarded("rewarded");
+  banner->Load();
+  interstitial->Load();
+  rewarded->Load();
+  RunSeconds(network().settings().loadDelaySeconds);
+  ASSERT_TRUE(banner->visible() && interstitial->loaded() && rewarded->loaded());
+
+  ads = BuildStateDump()["ads"];
+  EXPECT_EQ(ads["initialized"], true);
+  EXPECT_EQ(ads["bannerShown"], true);
+  // Full width along the bottom edge, which is y 0 with the input script's origin.
+  const int h = engine::AdaptiveBannerHeight(1080, 2400);
+  EXPECT_EQ(ads["bannerRect"], json::array({0, 0, 1080, h}));
+
+  ASSERT_TRUE(interstitial->Show("start_game"));
+  ads = BuildStateDump()["ads"];
+  EXPECT_EQ(ads["showing"], "interstitial");
+  EXPECT_EQ(ads["interstitialsShown"], json({{"start_game", 1}}));
+  RunSeconds(engine::kInterstitialCloseSeconds);
+  ASSERT_TRUE(network().Close());
+
+  banner->Hide();
+  ASSERT_TRUE(rewarded->Show());
+  ads = BuildStateDump()["ads"];
+  EXPECT_EQ(ads["showing"], "rewarded");
+  EXPECT_EQ(ads["bannerShown"], false);
+  EXPECT_TRUE(ads["bannerRect"].is_null());
+  ASSERT_TRUE(network().Close());  // early: no reward
+  RunFrames(2);
+  ads = BuildStateDump()["ads"];
+  EXPECT_TRUE(ads["showing"].is_null());
+  EXPECT_EQ(ads["rewardedShown"], 1);
+  EXPECT_EQ(ads["rewardedEarned"], 0);
+  EXPECT_EQ(ads["rewardedClosed"], 1);
+}
+
+TEST_F(StateDumpRecords, EveryToastInTheOrderShown) {
+  StartGame(0);
+  EXPECT_EQ(BuildStateDump()["toasts"], json::array());
+  engine::Device::Current().ShowToast("first", false);
+  engine::Device::Current().ShowToast("second", true);
+  RunFrames(1);
+  const json first = BuildStateDump()["toasts"];
+  ASSERT_EQ(first.size(), 1u) << first.dump();
+  EXPECT_EQ(first[0]["text"], "first");
+  EXPECT_EQ(first[0]["long"], false);
+  EXPECT_EQ(first[0]["frame"], engine_->frameCount());
+
+  RunFrames(static_cast<int>(engine::ToastQueue::kShortSeconds / kDt) + 2);
+  const json both = BuildStateDump()["toasts"];
+  ASSERT_EQ(both.size(), 2u) << both.dump();
+  EXPECT_EQ(both[0], first[0]);
+  EXPECT_EQ(both[1]["text"], "second");
+  EXPECT_EQ(both[1]["long"], true);
+  // The second waits for the first one's two seconds.
+  EXPECT_GE(both[1]["frame"].get<long>() - first[0]["frame"].get<long>(),
+            static_cast<long>(engine::ToastQueue::kShortSeconds / kDt));
+}
