@@ -183,7 +183,7 @@ TEST(SaveFileFormat, HostileSlotsAreDroppedMendedOrKeptWithOneNoteEach) {
       {R"([{"rowNumber":6}])", Outcome::Dropped},
       {R"(null)", Outcome::Dropped},
       {good, Outcome::Dropped},  // the link of the slot before it: one slot per link
-      // What the format allows, read as the board wrote it or as the spec reads it.
+      // What the format allows: any JSON number where a number goes, as other writers may spell it.
       {R"({"rowNumber":6.0,"imageLink":"https://x/b.png"})", Outcome::Read,
        [](const SaveSlot& s) { EXPECT_EQ(s.rowNumber, 6); }},
       {R"({"rowNumber":6,"imageLink":"https://x/b.png","isRotating":1})", Outcome::Read,
