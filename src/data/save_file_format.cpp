@@ -170,6 +170,20 @@ int ToInt(double d) {
   return static_cast<int>(std::nearbyint(d));
 }
 
+// Hands each member of `object` to `read` with its field as `field` names it; a fault of the text
+// ends the walk.
+template <class FieldOf, class Read>
+error_code EachMember(od::object object, FieldOf field, Read&& read) {
+  for (auto member : object) {
+    std::string_view key;
+    if (auto e = member.unescaped_key().get(key)) return e;
+    od::value v;
+    if (auto e = member.value().get(v)) return e;
+    if (auto e = read(field(key), v)) return e;
+  }
+  return SUCCESS;
+}
+
 // Reads the members of the records. Faults of the text come back as simdjson's error (the caller
 // then resumes at the next slot); faults of a value go to `fault`, the first one kept.
 class SlotReader {
@@ -177,44 +191,28 @@ class SlotReader {
   explicit SlotReader(int slotNumber) : slotNumber_(slotNumber) {}
 
   error_code Read(od::object object, SaveSlot& slot) {
-    for (auto member : object) {
-      std::string_view key;
-      if (auto e = member.unescaped_key().get(key)) return e;
-      od::value v;
-      if (auto e = member.value().get(v)) return e;
-      const Field f = SlotField(key);
-      error_code e = SUCCESS;
+    return EachMember(object, SlotField, [&](Field f, od::value v) -> error_code {
       switch (f) {
         case Field::RowNumber:
-          e = Int(v, f, slot.rowNumber);
-          break;
+          return Int(v, f, slot.rowNumber);
         case Field::SlotIndex:
-          e = Int(v, f, slot.slotIndex);
-          break;
+          return Int(v, f, slot.slotIndex);
         case Field::TotalCornerNotInPos:
-          e = Int(v, f, slot.totalCornerNotInPos);
-          break;
+          return Int(v, f, slot.totalCornerNotInPos);
         case Field::TotalCorner:
-          e = Int(v, f, slot.totalCorner);
-          break;
+          return Int(v, f, slot.totalCorner);
         case Field::PercentFinish:
-          e = Int(v, f, slot.percentFinish);
-          break;
+          return Int(v, f, slot.percentFinish);
         case Field::IsRotating:
-          e = Bool(v, f, slot.isRotating);
-          break;
+          return Bool(v, f, slot.isRotating);
         case Field::ImageLink:
-          e = Link(v, slot.imageLink);
-          break;
+          return Link(v, slot.imageLink);
         case Field::PuzzleDataList:
-          e = Pieces(v, slot);
-          break;
+          return Pieces(v, slot);
         default:
-          break;  // unknown: skipped when the loop moves on
+          return SUCCESS;  // unknown: skipped when the loop moves on
       }
-      if (e) return e;
-    }
-    return SUCCESS;
+    });
   }
 
   const std::string& fault() const { return fault_; }
@@ -318,34 +316,23 @@ class SlotReader {
       od::object po;
       if (auto e = pv.get_object().get(po)) return e;
       PuzzleData d;
-      for (auto member : po) {
-        std::string_view key;
-        if (auto e = member.unescaped_key().get(key)) return e;
-        od::value mv;
-        if (auto e = member.value().get(mv)) return e;
-        const Field f = PieceField(key);
-        error_code e = SUCCESS;
+      const error_code e = EachMember(po, PieceField, [&](Field f, od::value mv) -> error_code {
         switch (f) {
           case Field::IsInRightSpot:
-            e = Bool(mv, f, d.isInRightSpot);
-            break;
+            return Bool(mv, f, d.isInRightSpot);
           case Field::IsInScroll:
-            e = Bool(mv, f, d.isInScroll);
-            break;
+            return Bool(mv, f, d.isInScroll);
           case Field::CurrentPosX:
-            e = Float(mv, f, d.currentPosX);
-            break;
+            return Float(mv, f, d.currentPosX);
           case Field::CurrentPosY:
-            e = Float(mv, f, d.currentPosY);
-            break;
+            return Float(mv, f, d.currentPosY);
           case Field::RotateAngle:
-            e = Float(mv, f, d.rotateAngle);
-            break;
+            return Float(mv, f, d.rotateAngle);
           default:
-            break;
+            return SUCCESS;
         }
-        if (e) return e;
-      }
+      });
+      if (e) return e;
       slot.puzzleDataList.push_back(d);
     }
     return SUCCESS;
