@@ -38,6 +38,11 @@ std::optional<bool> NetworkReachability::cached() const {
   return answer_;
 }
 
+std::optional<bool> NetworkReachability::lastAnswer() const {
+  if (forceOffline) return false;
+  return answer_;
+}
+
 void NetworkReachability::Check(Done done) {
   if (!Engine::HasCurrent()) {
     Debug::LogError("[net.no-engine] reachability needs an Engine to deliver its answer");

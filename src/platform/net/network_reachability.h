@@ -34,6 +34,9 @@ class NetworkReachability {
   void Check(Done done);
   // The kept answer, if there is one still fresh; starts no probe.
   std::optional<bool> cached() const;
+  // The latest answer however old, for a question that cannot wait for a probe ("is the device
+  // online now?"); nothing before the first probe has answered.
+  std::optional<bool> lastAnswer() const;
 
   // Process-wide: every instance answers false while this is on (for tests and offline runs).
   static void ForceOffline(bool offline);

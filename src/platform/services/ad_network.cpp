@@ -247,6 +247,13 @@ bool AdNetwork::Close() {
   return true;
 }
 
+bool AdNetwork::networkReachable() {
+  if (settings_.online) return *settings_.online;
+  if (!reachability_) return true;
+  if (!reachability_->cached()) reachability_->Check(nullptr);
+  return reachability_->lastAnswer().value_or(true);
+}
+
 bool AdNetwork::bannerShown() const {
   for (auto& weak : objects_) {
     auto ad = weak.lock();

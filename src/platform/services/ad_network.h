@@ -162,6 +162,11 @@ class AdNetwork : public EngineModule {
 
   // The user's close; false when no close control is offered.
   bool Close();
+  // Whether the device is online for adverts now, without waiting: `settings.online` when set,
+  // else the reachability's latest answer (a stale one starts a fresh probe for next time),
+  // else online (no reachability given, or none has answered yet).
+  bool networkReachable();
+
   const AdScreen& screen() const { return screen_; }
   bool bannerShown() const;
   // Where the banner on screen lies, full width at the bottom; nothing while none is shown.

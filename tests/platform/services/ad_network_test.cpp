@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -220,6 +222,24 @@ TEST_F(AdNetworkTest, LoadsFollowTheReachabilityWhenOnlineIsUnset) {
   Frames(3);
   NetworkReachability::ForceOffline(false);
   EXPECT_EQ(events, std::vector<std::string>{"i.failed:offline"});
+}
+
+TEST_F(AdNetworkTest, NetworkReachableAnswersAtOnceFromTheLatestProbe) {
+  // Nothing listens on the discard port: the probe's answer is "unreachable".
+  NetworkReachability reachability("http://127.0.0.1:9");
+  AdSettings s = Settings();
+  s.online.reset();
+  AdNetwork& net = AdNetwork::Install(engine, s, &reachability);
+  EXPECT_TRUE(net.networkReachable()) << "no answer yet: the loads decide";
+  for (int i = 0; i < 400 && !reachability.lastAnswer(); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(reachability.lastAnswer().has_value());
+  EXPECT_FALSE(net.networkReachable());
+  s.online = true;  // the setting wins over the probe
+  net.SetSettings(s);
+  EXPECT_TRUE(net.networkReachable());
 }
 
 TEST_F(AdNetworkTest, FillZeroNeverLoadsAndFillDrawsFromTheSeededRandom) {
