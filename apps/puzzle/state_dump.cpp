@@ -18,6 +18,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "services/ad_manager.h"
 #include "services/fire_base_manager.h"
 
 using nlohmann::json;
@@ -103,7 +104,6 @@ json Ads(const engine::Engine& e) {
               {"rewardedShown", 0},
               {"rewardedEarned", 0},
               {"rewardedClosed", 0},
-              // No advert manager of the game registers listeners yet.
               {"listener", nullptr},
               {"showing", nullptr}};
   const engine::AdNetwork* network = e.module<engine::AdNetwork>();
@@ -118,6 +118,8 @@ json Ads(const engine::Engine& e) {
   ads["rewardedShown"] = stats.rewardedShown;
   ads["rewardedEarned"] = stats.rewardedEarned;
   ads["rewardedClosed"] = stats.rewardedClosed;
+  if (auto manager = AdManager::Instance(); manager && manager->AdmobHandler())
+    ads["listener"] = manager->AdmobHandler()->keyListener;
   if (network->screen().kind != engine::AdScreen::Kind::None)
     ads["showing"] = engine::AdScreenKindName(network->screen().kind);
   return ads;

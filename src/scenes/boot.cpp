@@ -1,12 +1,17 @@
+#include "board/game_config.h"
 #include "board/game_layers.h"
+#include "data/catalogue_settings.h"
 #include "data/data_manager.h"
 #include "data/image_link_manager.h"
 #include "game/music_manager.h"
 #include "platform/core/engine.h"
+#include "platform/net/server_reachability.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/sorting_layers.h"
+#include "platform/services/ad_network.h"
 #include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
+#include "services/ad_manager.h"
 #include "services/fire_base_manager.h"
 
 namespace {
@@ -18,6 +23,7 @@ void CreateAppManagers(engine::Scene* scene) {
   CreateMusicManagerObject(scene);
   auto fire = engine::GameObject::Create("FireBaseManager", scene);
   fire->AddComponent<FireBaseManager>();
+  CreateAdManagerObject(scene);
 }
 
 void RegisterScenes(engine::Engine& engine) {
@@ -32,9 +38,15 @@ void RegisterScenes(engine::Engine& engine) {
 void BootGame(engine::Engine& engine, AppManagers managers, const engine::AdSettings& ads) {
   engine::Physics2D::Install(engine);
   engine::EventSystem::Install(engine);
-  // The game keeps no shared reachability of the asset server yet, so an unset `online` means
-  // online.
-  engine::AdNetwork::Install(engine, ads, nullptr);
+  // Adverts are online while the asset server answers, unless the settings say otherwise.
+  auto& reachability =
+      engine::ServerReachability::Install(engine, CatalogueSettings::AssetServer());
+  engine::AdSettings settings = ads;
+  settings.appId = GameConfig::ADS_APP_ID;
+  settings.bannerUnit = GameConfig::BANNER_UNIT;
+  settings.interstitialUnit = GameConfig::INTERSTITIAL_UNIT;
+  settings.rewardedUnit = GameConfig::REWARDED_VIDEO_UNIT;
+  engine::AdNetwork::Install(engine, std::move(settings), &reachability.probe());
   RegisterScenes(engine);
   if (managers == AppManagers::Create) CreateAppManagers(engine.persistentScene());
 }

@@ -5,6 +5,7 @@
 
 #include "platform/device/desktop_device.h"
 #include "platform/services/ad_network.h"
+#include "services/ad_manager.h"
 #include "support/game_scene_fixture.h"
 
 using nlohmann::json;
@@ -29,44 +30,34 @@ class StateDumpRecords : public GameSceneTest {
 }  // namespace
 
 TEST_F(StateDumpRecords, TheBannerAndFullScreenAdverts) {
+  ads_.online = true;
+  StartEngine(3);
   StartGame(3);
-  ASSERT_NE(engine_->module<engine::AdNetwork>(), nullptr) << "the boot installs the network";
+  // The network answered the manager's start in the first frame; the banner is still loading.
   json ads = BuildStateDump()["ads"];
-  EXPECT_EQ(ads["initialized"], false);
+  EXPECT_EQ(ads["initialized"], true);
+  EXPECT_EQ(ads["listener"], "AdManager");
   EXPECT_TRUE(ads["bannerRect"].is_null());
   EXPECT_TRUE(ads["showing"].is_null());
-  EXPECT_TRUE(ads["listener"].is_null());
 
-  network().Initialize([] {});
-  auto banner = network().CreateBanner("banner");
-  auto interstitial = network().CreateInterstitial("interstitial");
-  auto rewarded = network().CreateRewarded("rewarded");
-  banner->Load();
-  interstitial->Load();
-  rewarded->Load();
-  RunSeconds(network().settings().loadDelaySeconds);
-  ASSERT_TRUE(banner->visible() && interstitial->loaded() && rewarded->loaded());
-
+  RunSeconds(network().settings().loadDelaySeconds + 0.1);
   ads = BuildStateDump()["ads"];
-  EXPECT_EQ(ads["initialized"], true);
   EXPECT_EQ(ads["bannerShown"], true);
   // Full width along the bottom edge, which is y 0 with the input script's origin.
   const int h = engine::AdaptiveBannerHeight(1080, 2400);
   EXPECT_EQ(ads["bannerRect"], json::array({0, 0, 1080, h}));
 
-  ASSERT_TRUE(interstitial->Show("start_game"));
+  AdManager::Instance()->ShowInterstitial("start_game");
   ads = BuildStateDump()["ads"];
   EXPECT_EQ(ads["showing"], "interstitial");
   EXPECT_EQ(ads["interstitialsShown"], json({{"start_game", 1}}));
   RunSeconds(engine::kInterstitialCloseSeconds);
   ASSERT_TRUE(network().Close());
+  RunFrames(1);
 
-  banner->Hide();
-  ASSERT_TRUE(rewarded->Show());
+  ASSERT_TRUE(AdManager::Instance()->ShowRewardedAd());
   ads = BuildStateDump()["ads"];
   EXPECT_EQ(ads["showing"], "rewarded");
-  EXPECT_EQ(ads["bannerShown"], false);
-  EXPECT_TRUE(ads["bannerRect"].is_null());
   ASSERT_TRUE(network().Close());  // early: no reward
   RunFrames(2);
   ads = BuildStateDump()["ads"];

@@ -282,8 +282,9 @@ TEST_F(Cli, AdvertSettingsAndTheirRecordInTheDump) {
     ProcessResult r = Puzzle(Common() + scene + " --ads online=0 --dump-state " + Path("d.json"));
     ASSERT_EQ(r.code, 0) << r.out;
     auto d = ReadJson(Path("d.json"));
-    // Nothing of the game starts the network yet, so it reports itself not initialised.
-    EXPECT_EQ(d["ads"]["initialized"], false) << scene;
+    // The advert manager starts the network at boot; offline, no banner loads.
+    EXPECT_EQ(d["ads"]["initialized"], true) << scene;
+    EXPECT_EQ(d["ads"]["listener"], "AdManager") << scene;
     EXPECT_EQ(d["ads"]["bannerShown"], false) << scene;
     EXPECT_TRUE(d["ads"]["bannerRect"].is_null()) << scene;
     EXPECT_EQ(d["ads"]["interstitialsShown"], nlohmann::json::object()) << scene;

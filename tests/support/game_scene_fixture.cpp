@@ -24,7 +24,7 @@ void GameSceneTest::StartEngine(unsigned seed) {
   engine_ = std::make_unique<engine::Engine>();
   engine_->SetScreenSize(1080, 2400);
   engine::Random::Seed(seed);
-  BootGame(*engine_);
+  BootGame(*engine_, AppManagers::Create, ads_);
 }
 
 void GameSceneTest::TearDown() {

@@ -10,6 +10,7 @@
 #include "board/puzzle_generator.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
+#include "platform/services/ad_network.h"
 #include "puzzle/gesture_planner.h"
 #include "support/temp_folder.h"
 
@@ -20,6 +21,14 @@ class GameSceneTest : public ::testing::Test {
 
   void SetUp() override;
   void TearDown() override;
+
+  // The adverts the next StartEngine boots with: offline unless a test says otherwise, so no
+  // banner moves the dock under a test that did not ask for one.
+  engine::AdSettings ads_ = [] {
+    engine::AdSettings s;
+    s.online = false;
+    return s;
+  }();
 
   // A new engine, booted as the app boots, on the same data folder: the app started (again).
   void StartEngine(unsigned seed);
