@@ -280,11 +280,12 @@ bool Autoplay::PlanPark(PuzzleController& pc) {
   }
   const Vector3 offset = GP::BoardCellOffset(pc);
   std::vector<std::pair<float, Vector3>> spots;
-  for (float vy = 0.42f; vy <= 0.93f; vy += 0.025f)
+  const float lowest = 0.42f + GameScene::BottomInset();
+  for (float vy = lowest; vy <= 0.93f; vy += 0.025f)
     for (float vx = 0.1f; vx <= 0.9f; vx += 0.05f) {
       Vector3 spot = cam->ViewportToWorldPoint(Vector3(vx, vy, 0));
       spot.z = 0;
-      if (cam->WorldToViewportPoint(spot - offset).y < 0.42f) continue;
+      if (cam->WorldToViewportPoint(spot - offset).y < lowest) continue;
       float nearest = std::numeric_limits<float>::max();
       for (const Vector3& t : taken) nearest = std::min(nearest, Distance2D(t, spot));
       spots.emplace_back(nearest, spot);
@@ -317,7 +318,7 @@ bool Autoplay::PlanTrayScroll(const std::vector<PuzzleController*>& tray) {
   const float step = std::clamp(w / 2 - nearest.x, -0.4f * w, 0.4f * w);
   if (std::fabs(step) < 1) return false;
   // Low in the tray, so that the press lands between the pieces' cells.
-  const float y = std::max(nearest.y - 0.054f * h, 0.025f * h);
+  const float y = std::max(nearest.y - 0.054f * h, (GameScene::BottomInset() + 0.025f) * h);
   const Vector2 from(w / 2 - step / 2, y);
   if (!GP::OnScreen(from) || !GP::OnScreen(from + Vector2(step, 0))) return false;
   steps_.push_back({Step::Down, from, {}});

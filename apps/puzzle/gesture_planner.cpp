@@ -26,6 +26,8 @@ constexpr float kMinVx = 0.06f, kMaxVx = 0.94f, kMaxVy = 0.88f;
 constexpr float kMinVyPiece = 0.34f, kMinVyGroup = 0.37f;
 // A press on the board lands above the dock: a press on the dock belongs to the tray.
 constexpr float kMinBoardPressVy = 0.32f;
+// The dock stands on a banner at the foot while one shows: every bound above the dock rises.
+float MinBoardPressVy() { return kMinBoardPressVy + GameScene::BottomInset(); }
 // A press in the tray lands inside its visible strip, clear of the mask's edges.
 constexpr float kTrayPressMinVx = 0.04f, kTrayPressMaxVx = 0.96f;
 constexpr float kTrayExitVy = 0.36f;  // past the dock's top edge at 30 %: the piece comes out
@@ -114,17 +116,18 @@ bool GesturePlanner::PlanMove(PuzzleController& pc, Vector3 target, std::deque<S
   // moves with it, so any member can take the press.
   const Vector3 move = target - pc.node()->position();
   const Vector3 lift(0, 0.8f * Ratio(), 0);
-  const Vector3 fingerLo =
-      cam->ViewportToWorldPoint(Vector3(kMinVx, group ? kMinVyGroup : kMinVyPiece, 0));
+  const Vector3 fingerLo = cam->ViewportToWorldPoint(
+      Vector3(kMinVx, (group ? kMinVyGroup : kMinVyPiece) + GameScene::BottomInset(), 0));
   const Vector3 fingerHi = cam->ViewportToWorldPoint(Vector3(kMaxVx, kMaxVy, 0));
   // A piece in the tray, or a loose one left lying over the dock, is pressed where it lies and
   // pulled up out of the dock, which hands it from the tray's gesture to the drag.
   const bool viaDock =
-      pc.isInScroll || (!group && cam->WorldToViewportPoint(CellCentre(pc)).y < kMinBoardPressVy);
+      pc.isInScroll || (!group && cam->WorldToViewportPoint(CellCentre(pc)).y < MinBoardPressVy());
   const Vector3 pressLo =
       pc.isInScroll
-          ? cam->ViewportToWorldPoint(Vector3(kTrayPressMinVx, 0.01f, 0))
-          : cam->ViewportToWorldPoint(Vector3(0.01f, viaDock ? 0.01f : kMinBoardPressVy, 0));
+          ? cam->ViewportToWorldPoint(Vector3(kTrayPressMinVx, GameScene::BottomInset() + 0.01f, 0))
+          : cam->ViewportToWorldPoint(
+                Vector3(0.01f, viaDock ? GameScene::BottomInset() + 0.01f : MinBoardPressVy(), 0));
   const Vector3 pressHi =
       cam->ViewportToWorldPoint(Vector3(pc.isInScroll ? kTrayPressMaxVx : 0.99f, 0.99f, 0));
 
@@ -151,7 +154,8 @@ bool GesturePlanner::PlanMove(PuzzleController& pc, Vector3 target, std::deque<S
     if (!PressTakes(*m, press)) continue;
     const Vector2 at = ToScreen(press);
     const Vector2 finger = ToScreen(press + move - lift);
-    const Vector2 out(at.x, cam->ViewportToScreenPoint(Vector3(0, kTrayExitVy, 0)).y);
+    const Vector2 out(
+        at.x, cam->ViewportToScreenPoint(Vector3(0, kTrayExitVy + GameScene::BottomInset(), 0)).y);
     if (!OnScreen(at) || !OnScreen(finger) || !OnScreen(out)) continue;
 
     const engine::Ref<engine::GameObject> pressed = m->gameObject();
@@ -183,7 +187,7 @@ bool GesturePlanner::PlanMove(PuzzleController& pc, Vector3 target, std::deque<S
 bool GesturePlanner::PlanTap(PuzzleController& pc, std::deque<Step>& steps) {
   const Vector2 at = ToScreen(CellCentre(pc));
   const float vy = engine::Camera::main()->ScreenToViewportPoint(Vector3(at, 0)).y;
-  if (!OnScreen(at) || vy < kMinBoardPressVy || !PressTakes(pc, CellCentre(pc))) return false;
+  if (!OnScreen(at) || vy < MinBoardPressVy() || !PressTakes(pc, CellCentre(pc))) return false;
   steps.push_back({Step::Down, at, {}});
   steps.push_back({Step::Wait, {}, pc.gameObject()});
   steps.push_back({Step::Up, {}, {}});

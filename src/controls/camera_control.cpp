@@ -67,7 +67,8 @@ void CameraControl::OnDragCamera() {
     isDragScreen = false;
   } else if (Input::GetMouseButtonDown(0) && !PieceHeld() && !TrayScrolling()) {
     const Vector2 m = Input::mousePosition();
-    if (cameraMain->ScreenToViewportPoint(Vector3(m.x, m.y, 0)).y > kPanStartViewportY) {
+    if (cameraMain->ScreenToViewportPoint(Vector3(m.x, m.y, 0)).y >
+        (kPanStartViewportY + GameScene::BottomInset())) {
       isDragScreen = true;
       startPosition = GetWorldPosition();
       lastPanFrame_ = engine::Time::frameCount();

@@ -136,7 +136,7 @@ void PlayerController::OnScrollPuzzleExit(int _pointerId) {
   engine::Camera* cam = engine::Camera::main();
   Vector2 m = engine::Input::mousePosition();
   const float vy = cam ? cam->ScreenToViewportPoint(Vector3(m.x, m.y, 0)).y : 1.0f;
-  if (vy <= kTrayExitVy) return;
+  if (vy <= (kTrayExitVy + GameScene::BottomInset())) return;
   isMouseOnScroll = false;
   isDraggingScroll = false;
   isSwappingPuzzle = false;

@@ -6,6 +6,7 @@
 #include "controls/camera_control.h"
 #include "controls/player_controller.h"
 #include "data/data_manager.h"
+#include "game/game_scene.h"
 #include "game/music_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
@@ -14,7 +15,10 @@
 #include "platform/services/analytics_client.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "scenes/scene_geometry.h"
+#include "services/ad_manager.h"
 #include "services/fire_base_manager.h"
 
 using engine::Vector3;
@@ -75,6 +79,20 @@ void GameManager::OnInit() {
     }
   }
   if (engine::Camera* cam = engine::Camera::main()) defaultCameraPos = cam->transform()->position();
+}
+
+void GameManager::Update() {
+  if (auto ads = AdManager::Instance()) ads->OnShowBanner();
+  // The banner lies along the screen's foot: the tray and toolbar stand on it, not under it.
+  if (puzzleScroll) {
+    if (auto* strip = dynamic_cast<engine::RectTransform*>(puzzleScroll->transform())) {
+      const float inset = GameScene::BannerInset();
+      const float top = inset + scene_geometry::kDockHeight / scene_geometry::kCanvasHeight;
+      if (strip->anchorMin().y != inset || strip->anchorMax().y != top) {
+        strip->SetAnchors({0, inset}, {1, top});
+      }
+    }
+  }
 }
 
 void GameManager::SetTotalScore() {
@@ -175,6 +193,10 @@ void GameManager::BackToHome() {
   if (puzzleManager) puzzleManager->SaveFile();
   engine::SceneManager::LoadScene("MainMenu");
   if (auto mm = MusicManager::Instance()) mm->PlayNewMainMusic(MainMusic::THEME_SONG_1);
+  if (auto ads = AdManager::Instance()) {
+    if (ads->banner) ads->OnHideBanner();
+    ads->RequestBanner();
+  }
 }
 
 void GameManager::ApplyHintButtonRule(int balance) {

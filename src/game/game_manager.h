@@ -76,8 +76,8 @@ class GameManager : public engine::Component {
 
   void Awake() override;
   void Start() override { OnInit(); }
-  // The per-frame banner step belongs to the advertising manager; until it exists there is no
-  // per-frame work here.
+  // Shows a banner that has loaded, and keeps the tray clear of it.
+  void Update() override;
   void OnApplicationPause(bool paused) override;
 
   void OnInit();

@@ -25,6 +25,13 @@ float Ratio();
 engine::Vector3 PointerWorld();
 engine::Vector3 PointerViewport();
 
+// How far up the screen the dock (tray and toolbar) stands, as a share of the screen's height:
+// 0 normally, the banner's height while a banner lies along the foot. The rules that ask where a
+// finger is compared with the dock ("above the tray") add it.
+float BottomInset();
+// The screen's share that a banner at the foot takes now (0 without one).
+float BannerInset();
+
 // A modal panel is open: pieces are not picked up and the camera stays.
 bool ModalOpen();
 // The victory, the background picker or a modal panel holds the screen: the camera stays.

@@ -133,10 +133,11 @@ constexpr float kLiftAboveFinger = 0.8f;
 // margins or into the top 10 % the piece slides along the edge or stays, so it never leaves
 // the screen (the board, 90 % wide, lies inside the margins).
 constexpr float kDragMinVx = 0.05f, kDragMaxVx = 0.95f, kDragMaxVy = 0.9f;
-// A group stays above the bottom 35 %: only single pieces go back into the tray below.
+// A group stays above the bottom 35 % (over the dock's foot, which a banner may raise): only single
+// pieces go back into the tray below.
 constexpr float kGroupMinVy = 0.35f;
-// A piece dropped below 40 % of the screen lies over the tray or the toolbar; it is raised by
-// this many world units so that it does not stay hidden behind them.
+// A piece dropped below 40 % of the screen lies over the tray or the
+// toolbar; it is raised by this many world units so that it does not stay hidden behind them.
 constexpr float kDropOverDockVy = 0.4f;
 constexpr float kRaiseOverDock = 1.6f;
 // Inner bounds of the merge windows, in r: adjacent homes lie about 0.67 r apart in the world
@@ -265,13 +266,14 @@ void PuzzleController::OnDragPuzzle() {
       move = sideMargin ? kStay : kX;
   } else {
     const bool inside = v.x > kDragMinVx && v.x < kDragMaxVx;
-    if (v.y > kGroupMinVy && v.y < kDragMaxVy && inside)
+    const float groupMinVy = kGroupMinVy + GameScene::BottomInset();
+    if (v.y > groupMinVy && v.y < kDragMaxVy && inside)
       move = kFollow;
     else if (v.y > kDragMaxVy)
       move = (v.x >= kDragMinVx && v.x <= kDragMaxVx) ? kX : kStay;
-    else if (v.y < kGroupMinVy)
+    else if (v.y < groupMinVy)
       move = inside ? kX : kStay;
-    else if (v.y >= kGroupMinVy && v.y <= kDragMaxVy && sideMargin)
+    else if (v.y >= groupMinVy && v.y <= kDragMaxVy && sideMargin)
       move = kY;
   }
   switch (move) {
@@ -304,6 +306,8 @@ void PuzzleController::OnMouseUp() {
     engine::Transform* restParent = node()->parent();
     const int restCount = restParent ? restParent->childCount() : 0;
     const Vector3 p = Cam() ? Cam()->WorldToViewportPoint(node()->position()) : Vector3(0.5f);
+    // Measured on the screen, not from the dock: raised by a banner's height it would lift a
+    // turned piece of the bottom row dropped at its home on the smallest boards.
     if (p.y < kDropOverDockVy) {
       if (!isMerged) {
         PlaySound(static_cast<int>(SoundEffect::DAT_PUZZLE_1));
