@@ -1,5 +1,6 @@
 // The menu scene as it stands until the real menus come: it offers the six board sizes, normal
-// and turned, on the default picture. The app-wide managers it stood for come up at boot.
+// and turned, on the default picture, the coin balance and free coins for a rewarded video. The
+// app-wide managers it stood for come up at boot.
 #include "board/game_config.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
@@ -10,9 +11,46 @@
 #include "scenes/palette.h"
 #include "scenes/scene_setup.h"
 #include "scenes/ui_kit.h"
+#include "services/ad_manager.h"
+#include "services/fire_base_manager.h"
 
 using engine::GameObject;
 using ui_kit::At;
+
+namespace {
+
+// The balance and the free coins of a watched video: the reward is paid when the video closes
+// after it earned it, never for one closed early.
+class MenuCoins : public engine::Component, public Admob::IAdInterface {
+ public:
+  engine::Ref<engine::Text> coinText;
+  bool isReward = false;
+
+  void Start() override { Show(); }
+  void WatchFreeCoinButton() {
+    auto ads = AdManager::Instance();
+    if (!ads || !ads->AdmobHandler()) return;
+    ads->AdmobHandler()->RegisterAdmobListener("freeCoinPresent", this);
+    ads->ShowRewardedAd();
+  }
+  void onRewardedVideo() override { isReward = true; }
+  void onAdClosed() override {
+    if (!isReward) return;
+    isReward = false;
+    engine::PlayerPrefs::SetInt(GameConfig::PREF_COIN,
+                                engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0) +
+                                    FireBaseManager::GetCoinRewardWatchAd());
+    Show();
+  }
+
+ private:
+  void Show() {
+    if (coinText)
+      coinText->text = std::to_string(engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0));
+  }
+};
+
+}  // namespace
 
 void BuildMainMenu() {
   // A first start gets the starting balance.
@@ -47,7 +85,24 @@ void BuildMainMenu() {
                      At({0.5f, 1}, {turned ? 245.0f : -245.0f, -640.0f - row * 230}, {460, 180}),
                      text, 54, turned ? ui_kit::kButtonOn : ui_kit::kButtonOff, [n, turned] {
                        HandOffDefaultBoard(n, turned != 0);
+                       // The advert stays on screen over the board's first frames.
+                       if (auto ads = AdManager::Instance();
+                           ads && FireBaseManager::GetShowFullAdEnableStartGame())
+                         ads->ShowInterstitial("start_game");
                        engine::SceneManager::LoadScene("Gameplay");
                      });
     }
+
+  auto coins = canvasGo->AddComponent<MenuCoins>();
+  coins->coinText =
+      ui_kit::Label("CoinText", canvas, At({0.5f, 1}, {-170, -2040}, {240, 110}), "", 64, true);
+  auto coinIcon = ui_kit::Node("CoinIcon", canvas, At({0.5f, 1}, {-290, -2040}, {96, 96}));
+  auto coinImage = coinIcon->AddComponent<engine::Image>();
+  coinImage->sprite = ui_kit::LoadIcon("coin");
+  coinImage->raycastTarget = false;
+  engine::Ref<MenuCoins> weak = coins;
+  ui_kit::Button("WatchFreeCoinButton", canvas, At({0.5f, 1}, {160, -2040}, {420, 140}),
+                 "Free coins", 52, ui_kit::kButtonOn, [weak] {
+                   if (weak) weak->WatchFreeCoinButton();
+                 });
 }
