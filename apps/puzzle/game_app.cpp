@@ -22,7 +22,6 @@
 #include "platform/host/host.h"
 #include "platform/net/image_loader.h"
 #include "platform/storage/file_system.h"
-#include "platform/ui/event_system.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "puzzle/autoplay.h"
@@ -250,9 +249,8 @@ int RunGame(const Options& o) {
           engine.input().PointerUp(e.id);
           break;
         case ScriptEvent::Kind::Tap: {
-          auto go = engine::GameObject::Find(e.text);
           engine::Vector2 at;
-          if (!go || !engine::UiScreenCenter(*go, at)) {
+          if (!TapPoint(e.text, at)) {
             std::fprintf(stderr, "puzzle: line %d: no UI node named %s to tap\n", e.line,
                          e.text.c_str());
             break;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/core/engine.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/ui_query.h"
+
 namespace {
 
 bool ToLong(const std::string& s, long& out) {
@@ -14,6 +18,17 @@ bool ToLong(const std::string& s, long& out) {
 bool ToFloat(const std::string& s, float& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return !s.empty() && ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+// What follows the first two words, without the blanks around it.
+std::string RestAfterTwoWords(const std::string& line) {
+  std::istringstream in(line);
+  std::string skip, rest;
+  in >> skip >> skip;
+  std::getline(in, rest);
+  const auto first = rest.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return rest.substr(first, rest.find_last_not_of(" \t\r") - first + 1);
 }
 
 }  // namespace
@@ -51,12 +66,14 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
         return fail("expected 'F up ID' with a touch id 0 to 9");
       e.kind = ScriptEvent::Kind::Up;
       e.id = static_cast<int>(id);
-    } else if (verb == "tap" || verb == "dump" || verb == "screenshot") {
-      if (w.size() != 3)
-        return fail("expected 'F " + verb + " " + (verb == "tap" ? "NAME" : "FILE") + "'");
-      e.kind = verb == "tap"    ? ScriptEvent::Kind::Tap
-               : verb == "dump" ? ScriptEvent::Kind::Dump
-                                : ScriptEvent::Kind::Screenshot;
+    } else if (verb == "tap") {
+      // The rest of the line: a name may hold spaces, parentheses and slashes.
+      e.text = RestAfterTwoWords(line);
+      if (e.text.empty()) return fail("expected 'F tap NAME'");
+      e.kind = ScriptEvent::Kind::Tap;
+    } else if (verb == "dump" || verb == "screenshot") {
+      if (w.size() != 3) return fail("expected 'F " + verb + " FILE'");
+      e.kind = verb == "dump" ? ScriptEvent::Kind::Dump : ScriptEvent::Kind::Screenshot;
       e.text = w[2];
     } else if (verb == "quit") {
       if (w.size() != 2) return fail("expected 'F quit'");
@@ -73,4 +90,12 @@ std::multimap<long, ScriptEvent> ByFrame(const std::vector<ScriptEvent>& events)
   std::multimap<long, ScriptEvent> m;
   for (const auto& e : events) m.emplace(e.frame, e);
   return m;
+}
+
+bool TapPoint(const std::string& name, engine::Vector2& at) {
+  for (const engine::PressableNode& n : engine::PressableNodes())
+    if (n.node->name == name && engine::UiScreenCenter(*n.node, at)) return true;
+  for (const auto& go : engine::Engine::Current().objects())
+    if (!go->IsDestroyed() && go->name == name && engine::UiScreenCenter(*go, at)) return true;
+  return false;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/math.h"
+
 // A timed list of player actions (docs/input-script.md): one event a line, '#' comments.
 struct ScriptEvent {
   enum class Kind { Down, Move, Up, Tap, Dump, Screenshot, Quit };
@@ -20,3 +22,8 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& out, st
 
 // Events by frame, in file order within a frame.
 std::multimap<long, ScriptEvent> ByFrame(const std::vector<ScriptEvent>& events);
+
+// Where `F tap NAME` presses, in screen pixels: the centre of the node of that name that a press
+// reaches now (engine::PressableNodes, the first back to front), else of the first active UI node
+// of that name whose centre is on the screen, whatever lies over it. False when there is none.
+bool TapPoint(const std::string& name, engine::Vector2& at);

@@ -1,5 +1,7 @@
 #include "puzzle/state_dump.h"
 
+#include <cmath>
+
 #include "board/game_config.h"
 #include "board/puzzle_generator.h"
 #include "controls/camera_control.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_query.h"
 #include "services/ad_manager.h"
 #include "services/fire_base_manager.h"
 
@@ -97,14 +100,10 @@ json Toasts() {
 }
 
 json Ads(const engine::Engine& e) {
-  json ads = {{"initialized", false},
-              {"bannerShown", false},
-              {"bannerRect", nullptr},
-              {"interstitialsShown", json::object()},
-              {"rewardedShown", 0},
-              {"rewardedEarned", 0},
-              {"rewardedClosed", 0},
-              {"listener", nullptr},
+  json ads = {{"initialized", false},  {"bannerShown", false},
+              {"bannerRect", nullptr}, {"interstitialsShown", json::object()},
+              {"rewardedShown", 0},    {"rewardedEarned", 0},
+              {"rewardedClosed", 0},   {"listener", nullptr},
               {"showing", nullptr}};
   const engine::AdNetwork* network = e.module<engine::AdNetwork>();
   if (!network) return ads;
@@ -123,6 +122,20 @@ json Ads(const engine::Engine& e) {
   if (network->screen().kind != engine::AdScreen::Kind::None)
     ads["showing"] = engine::AdScreenKindName(network->screen().kind);
   return ads;
+}
+
+// What a press can reach now, back to front. To a hundredth of a pixel: the float noise of the
+// world's transforms goes, and -0 with it.
+json Ui() {
+  auto px = [](float v) { return std::round(v * 100.0) / 100.0 + 0.0; };
+  json ui = json::array();
+  for (const engine::PressableNode& n : engine::PressableNodes()) {
+    const engine::Rect& r = n.screenRect;
+    ui.push_back({{"name", n.node->name},
+                  {"rect", json::array({px(r.x), px(r.y), px(r.width), px(r.height)})},
+                  {"interactable", n.interactable}});
+  }
+  return ui;
 }
 
 }  // namespace
@@ -249,6 +262,7 @@ json BuildStateDump() {
   d["remoteConfig"] = RemoteConfigStateJson();
   d["toasts"] = Toasts();
   d["ads"] = Ads(e);
+  d["ui"] = Ui();
   return d;
 }
 

@@ -148,6 +148,21 @@ TEST(InputScript, ParsesEveryEventKind) {
   EXPECT_EQ(byFrame.count(7), 2u);
 }
 
+TEST(InputScript, TapNamesTheRestOfTheLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1 tap MainButton(2)\n", "MainButton(2)"},
+      {"1 tap FreeCoinButton/close   # the close control\n", "FreeCoinButton/close"},
+      {"1\ttap  Main Camera \r\n", "Main Camera"},
+  };
+  for (const auto& [line, name] : cases) {
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    ASSERT_TRUE(ParseInputScript(line, ev, &err)) << err;
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].text, name) << line;
+  }
+}
+
 TEST(InputScript, NamesTheMalformedLine) {
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"1 down 0 5\n", "line 1"},
@@ -157,6 +172,8 @@ TEST(InputScript, NamesTheMalformedLine) {
       {"1 down 0 1 2\n2 jump\n", "line 2"},
       {"1 down 12 1 2\n", "line 1"},
       {"1 tap\n", "line 1"},
+      {"1 tap   # nobody\n", "line 1"},
+      {"1 dump a b\n", "line 1"},
       {"-1 quit\n", "line 1"},
       {"1 move 0 nan 2\n", "line 1"},
   };

@@ -1,10 +1,12 @@
-// The state dump's record of toasts and adverts, from a booted game driven frame by frame.
+// The state dump's record of toasts, adverts and what a press can reach, from a booted game
+// driven frame by frame.
 #include "puzzle/state_dump.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/device/desktop_device.h"
 #include "platform/services/ad_network.h"
+#include "puzzle/input_script.h"
 #include "services/ad_manager.h"
 #include "support/game_scene_fixture.h"
 
@@ -88,4 +90,57 @@ TEST_F(StateDumpRecords, EveryToastInTheOrderShown) {
   // The second waits for the first one's two seconds.
   EXPECT_GE(both[1]["frame"].get<long>() - first[0]["frame"].get<long>(),
             static_cast<long>(engine::ToastQueue::kShortSeconds / kDt));
+}
+
+TEST_F(StateDumpRecords, TheNodesAPressReachesAndWhereATapLands) {
+  auto names = [](const json& ui) {
+    std::vector<std::string> out;
+    for (const json& n : ui) {
+      EXPECT_EQ(n["interactable"], true) << n.dump();
+      out.push_back(n["name"]);
+    }
+    return out;
+  };
+  auto centre = [](const json& ui, const std::string& name) {
+    for (const json& n : ui)
+      if (n["name"] == name) {
+        const json& r = n["rect"];
+        return engine::Vector2(r[0].get<float>() + r[2].get<float>() / 2,
+                               r[1].get<float>() + r[3].get<float>() / 2);
+      }
+    ADD_FAILURE() << name << " not listed in " << ui.dump();
+    return engine::Vector2(-1);
+  };
+  auto press = [&](engine::Vector2 at) {
+    Down(at);
+    RunFrames(1);
+    Up();
+    RunFrames(3);
+  };
+
+  StartGame(3);
+  json ui = BuildStateDump()["ui"];
+  // The dock first, then its toolbar, drawn over it.
+  EXPECT_EQ(names(ui), (std::vector<std::string>{"PuzzleScroll", "ShowCornerPuzzleButton",
+                                                 "MoveInPuzzle", "HomeButton"}));
+  const engine::Vector2 home = centre(ui, "HomeButton");
+  engine::Vector2 tap(-1);
+  ASSERT_TRUE(TapPoint("HomeButton", tap));
+  EXPECT_NEAR(tap.x, home.x, 0.02f);
+  EXPECT_NEAR(tap.y, home.y, 0.02f);
+  press(home);
+  ASSERT_EQ(engine_->activeScene()->name(), "MainMenu");
+
+  ui = BuildStateDump()["ui"];
+  std::vector<std::string> starts;
+  for (int n : {6, 8, 10, 11, 12, 20})
+    for (const char* turned : {"", "Rotate"})
+      starts.push_back("Start" + std::to_string(n) + turned);
+  starts.push_back("WatchFreeCoinButton");
+  EXPECT_EQ(names(ui), starts);
+  press(centre(ui, "Start8Rotate"));
+  ASSERT_EQ(engine_->activeScene()->name(), "Gameplay");
+  const json board = BuildStateDump()["board"];
+  EXPECT_EQ(board["size"], json::array({8, 8}));
+  EXPECT_EQ(board["isRotatingMode"], true);
 }

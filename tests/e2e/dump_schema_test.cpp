@@ -166,6 +166,9 @@ TEST_F(DumpSchema, ACheckThatCanFail) {
       {"/toasts/0", json::object({{"text", "x"}, {"long", 1}, {"frame", 2}}),
        "root.toasts[0].long: number"},
       {"/toasts", nullptr, "root: missing toasts"},
+      {"/ui/0/interactable", "yes", "root.ui[0].interactable: string"},
+      {"/ui/0/rect/0", "left", "root.ui[0].rect[0]: string"},
+      {"/ui", nullptr, "root: missing ui"},
   };
   for (const Case& c : cases) {
     json bad = good;

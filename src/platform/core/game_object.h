@@ -31,7 +31,9 @@ class GameObject : public Object {
     static_assert(std::is_base_of_v<Transform, T>, "CreateWith needs a Transform subclass");
     return CreateWithTransform(name, scene, std::make_shared<T>());
   }
-  // The first active object of that name in any loaded scene, or none.
+  // The first active object of that name in any loaded scene, or none. The whole name is
+  // matched: a '/' in it is part of the name (UI nodes name a role with it,
+  // "FreeCoinButton/close"), not a path as in Transform::Find.
   static Ref<GameObject> Find(const std::string& name);
 
   ~GameObject() override;

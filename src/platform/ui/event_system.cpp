@@ -123,6 +123,11 @@ GameObject* EventSystem::Raycast(Vector2 screen) const {
   return nullptr;
 }
 
+GameObject* EventSystem::PressTarget(GameObject* hit) {
+  GameObject* press = FindHandler<IPointerDownHandler>(hit);
+  return press ? press : FindHandler<IPointerClickHandler>(hit);
+}
+
 void EventSystem::UpdateHover(Pointer& p, GameObject* hit) {
   std::vector<Ref<GameObject>> chain;
   for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
@@ -215,11 +220,8 @@ void EventSystem::Process() {
       d.useDragThreshold = true;
       UpdateHover(p, hit);
       d.rawPointerPress = RefOf(hit);
-      GameObject* press = FindHandler<IPointerDownHandler>(hit);
-      if (press)
-        Execute<IPointerDownHandler>(press, [&](auto& h) { h.OnPointerDown(d); });
-      else
-        press = FindHandler<IPointerClickHandler>(hit);
+      GameObject* press = PressTarget(hit);
+      Execute<IPointerDownHandler>(press, [&](auto& h) { h.OnPointerDown(d); });
       d.pointerPress = RefOf(press);
       GameObject* drag = FindHandler<IDragHandler>(hit);
       d.pointerDrag = RefOf(drag);

@@ -43,6 +43,9 @@ class EventSystem : public EngineModule {
 
   // The topmost UI object under a screen point, or null. Uses the canvases as last synced.
   GameObject* Raycast(Vector2 screen) const;
+  // The object a press on `hit` goes to: `hit` or its nearest ancestor with an enabled
+  // IPointerDownHandler, failing that with an IPointerClickHandler; null when none has either.
+  static GameObject* PressTarget(GameObject* hit);
   // State of a pointer that is down this frame, or null.
   const PointerEventData* pointer(int pointerId) const;
   // Delivers a wheel turn (positive y: away from the user) to the IScrollHandler under `screen`.

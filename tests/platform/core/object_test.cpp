@@ -42,6 +42,22 @@ TEST(Object, AliveTurnsFalseAtTheEndOfTheFrameOfDestroy) {
   EXPECT_FALSE(GameObject::Find("piece").alive());
 }
 
+TEST(Object, FindMatchesTheWholeNameAndSkipsInactiveObjects) {
+  Engine e;
+  auto parent = GameObject::Create("FreeCoinButton");
+  auto child = GameObject::Create("close");
+  child->transform()->SetParent(parent->transform());
+  auto asleep = GameObject::Create("FreeCoinButton/close");
+  asleep->SetActive(false);
+  EXPECT_FALSE(GameObject::Find("FreeCoinButton/close").alive())
+      << "no path, and not an inactive one";
+  auto literal = GameObject::Create("FreeCoinButton/close");
+  EXPECT_EQ(GameObject::Find("FreeCoinButton/close").get(), literal.get());
+  EXPECT_EQ(GameObject::Find("MainButton(2)").get(), nullptr);
+  auto main2 = GameObject::Create("MainButton(2)");
+  EXPECT_EQ(GameObject::Find("MainButton(2)").get(), main2.get());
+}
+
 TEST(Object, LifecycleOrder) {
   std::vector<std::string> log;  // outlives the engine, whose shutdown still logs
   Engine e;
