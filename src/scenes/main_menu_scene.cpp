@@ -9,6 +9,7 @@
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/rect_transform.h"
 #include "scenes/palette.h"
+#include "scenes/rate_us_panel.h"
 #include "scenes/scene_setup.h"
 #include "scenes/ui_kit.h"
 #include "services/ad_manager.h"
@@ -105,4 +106,10 @@ void BuildMainMenu() {
                  "Free coins", 52, ui_kit::kButtonOn, [weak] {
                    if (weak) weak->WatchFreeCoinButton();
                  });
+  // Small, in the top corner, clear of the board list; its panel is built last to lie on top.
+  auto rateButton =
+      ui_kit::IconButton("RateAppButton", canvas, {1, 1}, {-120, -120}, ui_kit::LoadIcon("rate"));
+  engine::Ref<GameObject> ratePanel = BuildRateUsPanel(canvas)->gameObject();
+  rateButton->GetComponent<engine::Button>()->onClick.push_back(
+      [ratePanel] { ToggleRatePanel(ratePanel); });
 }

@@ -16,6 +16,10 @@ inline constexpr Vector4 kBackdrop{0.2f, 0.16f, 0.13f, 1};
 inline constexpr Vector4 kSurface{0.12f, 0.1f, 0.09f, 0.85f};
 // The surface at 80 %, for a small badge over the board (the coin balance).
 inline constexpr Vector4 kSurfaceBadge{0.12f, 0.1f, 0.09f, 0.8f};
+// #000000 at 55 %, the backdrop an open panel dims the screen with.
+inline constexpr Vector4 kDim{0, 0, 0, 0.55f};
+// #2C2420, a panel's card over the dim backdrop: lighter than the surface, so it stands out.
+inline constexpr Vector4 kCard{0.17f, 0.14f, 0.13f, 1};
 // #171414 at 78 %, the dock along the bottom (tray strip and toolbar).
 inline constexpr Vector4 kDock{0.09f, 0.08f, 0.08f, 0.78f};
 // #F5EFE6: labels, icon strokes.

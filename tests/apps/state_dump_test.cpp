@@ -137,6 +137,7 @@ TEST_F(StateDumpRecords, TheNodesAPressReachesAndWhereATapLands) {
     for (const char* turned : {"", "Rotate"})
       starts.push_back("Start" + std::to_string(n) + turned);
   starts.push_back("WatchFreeCoinButton");
+  starts.push_back("RateAppButton");
   EXPECT_EQ(names(ui), starts);
   press(centre(ui, "Start8Rotate"));
   ASSERT_EQ(engine_->activeScene()->name(), "Gameplay");

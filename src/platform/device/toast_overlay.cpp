@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/toast_queue.h"
+#include "platform/render/sorting_layers.h"
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
@@ -17,7 +18,9 @@ namespace engine {
 
 namespace {
 
-// Above every canvas the scenes make, adverts included.
+// Above every canvas the scenes make, adverts included: on a sorting layer of its own, which
+// ranks after the layers the game puts in order (SortingLayers::SetDrawOrder), and last in it.
+constexpr const char* kOverlayLayer = "Overlay";
 constexpr int kOverlayOrder = 30000;
 
 // A white disc of `size` pixels with a soft edge; nine-sliced at its middle, it stretches into a
@@ -50,6 +53,7 @@ SpritePtr PillSprite() {
 Ref<ToastOverlay> ToastOverlay::Create(ToastQueue& queue, const Look& look) {
   auto root = CreateUIObject("ToastOverlay", nullptr);
   auto canvas = root->AddComponent<Canvas>();
+  canvas->sortingLayerID = SortingLayers::Register(kOverlayLayer);
   canvas->sortingOrder = kOverlayOrder;
   root->AddComponent<CanvasScaler>();
 

@@ -13,11 +13,13 @@ class ToastQueue;
 
 // Draws a queue's toast on screen: a rounded dark pill with light text near the bottom, above the
 // dock, fading in and out. It lives on a canvas of its own that every scene load keeps, drawn
-// over the scenes' canvases; its Update moves the queue along on the real clock.
+// over the scenes' canvases (on the sorting layer "Overlay", after the game's layers); its
+// Update moves the queue along on the real clock.
 class ToastOverlay : public Component {
  public:
   struct Look {
-    Vector4 pill{0.12f, 0.10f, 0.09f, 0.85f};
+    // Opaque: a label under the pill must not read through the toast's text.
+    Vector4 pill{0.12f, 0.10f, 0.09f, 1.0f};
     Vector4 text{0.96f, 0.94f, 0.90f, 1.0f};
     float fontSize = 44.0f;                 // canvas units of the 1080 x 2400 reference
     float width = 880.0f, height = 132.0f;  // the pill

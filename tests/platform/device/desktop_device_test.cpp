@@ -12,8 +12,12 @@
 #include "platform/device/toast_overlay.h"
 #include "platform/host/host.h"
 #include "platform/render/render_test_scene.h"
+#include "platform/render/sorting_layers.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_test_scene.h"
 
@@ -174,6 +178,36 @@ TEST(ToastOverlay, ThePillIsDrawnOverTheScene) {
             yFromTop = 600 - 1 - static_cast<int>(ToastOverlay::Look{}.bottom * 600 / 2400);
   const test::Rgba inPill = pic.At(x, yFromTop), corner = pic.At(2, 2);
   EXPECT_FALSE(test::Near(inPill, corner)) << inPill << " vs " << corner;
+}
+
+// The scenes' canvases lie on the game's own sorting layers, drawn after "Default"; the toast
+// still comes out on top of a canvas on the last of them at its highest order.
+TEST(ToastOverlay, ThePillIsDrawnOverACanvasOnTheTopLayer) {
+  Engine e;
+  e.SetScreenSize(270, 600);
+  auto host = CreateHeadlessHost(HostOptions{true, 270, 600, "t"});
+  test::MakeCamera();
+  SortingLayers::SetDrawOrder({"Default", "ToastTestUI"});
+  auto canvasGo = CreateUIObject("Canvas", nullptr);
+  auto canvas = canvasGo->AddComponent<Canvas>();
+  canvas->SetSortingLayerName("ToastTestUI");
+  canvas->sortingOrder = 32767;
+  canvasGo->AddComponent<CanvasScaler>();
+  auto cover = CreateUIObject("Cover", canvasGo->transform());
+  auto* rt = dynamic_cast<RectTransform*>(cover->transform());
+  rt->SetAnchors({0, 0}, {1, 1});
+  rt->SetSizeDelta({0, 0});
+  cover->AddComponent<Image>()->color = {1, 1, 1, 1};
+  DesktopDevice device(true);
+  device.ShowToast("Thanks for your feedback!", false);
+  for (int f = 0; f < 20; ++f) e.Frame(1.0 / 60, 1.0 / 60);
+  const test::Picture pic = test::Shoot(*host, e, "toast_over_ui");
+  ASSERT_EQ(pic.width, 270);
+  const int yFromTop = 600 - 1 - static_cast<int>(ToastOverlay::Look{}.bottom * 600 / 2400);
+  // Left of the text, inside the pill's round end.
+  const test::Rgba white{255, 255, 255, 255}, outside = pic.At(2, 2), inPill = pic.At(35, yFromTop);
+  ASSERT_TRUE(test::Near(outside, white)) << outside;
+  EXPECT_FALSE(test::Near(inPill, white)) << inPill;
 }
 
 }  // namespace
