@@ -1,16 +1,10 @@
 #include "services/admob.h"
 
 #include "platform/core/debug.h"
-#include "platform/device/device.h"
 #include "platform/services/ad_network.h"
 #include "services/ad_manager.h"
+#include "services/common_utils.h"
 #include "services/fire_base_manager.h"
-
-namespace {
-
-void ShortToast(const char* text) { engine::Device::Current().ShowToast(text, false); }
-
-}  // namespace
 
 Admob::Admob(AdManager* owner) : adManager(owner) {
   RequestInterstitial();
@@ -91,14 +85,14 @@ void Admob::RequestRewardedAd() {
 bool Admob::ShowRewardedAd() {
   engine::AdNetwork* network = AdManager::Network();
   if (!network || !network->networkReachable()) {
-    ShortToast(kNoInternet);
+    CommonUtils::ShowShortToast(kNoInternet);
     return false;
   }
   // A second request while a video is on screen (two presses in one frame) must not replace
   // the video being watched: its reward would be lost.
   if (network->screen().kind != engine::AdScreen::Kind::None) return false;
   if (rewardBasedVideo && rewardBasedVideo->loaded()) return rewardBasedVideo->Show();
-  ShortToast(kNotReady);
+  CommonUtils::ShowShortToast(kNotReady);
   RequestRewardedAd();
   return false;
 }
