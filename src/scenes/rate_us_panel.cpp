@@ -1,5 +1,6 @@
 #include "scenes/rate_us_panel.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/ui/image.h"
@@ -28,19 +29,24 @@ Ref<RateUs> BuildRateUsPanel(engine::Transform* canvas) {
                 48, false);
 
   auto rate = panel->AddComponent<RateUs>();
+  // The panel keeps its buttons and they call it back: weakly, or the two would keep each other
+  // alive after the scene goes.
+  std::weak_ptr<RateUs> weak = rate.shared();
   const auto star = ui_kit::LoadIcon("star");
   for (int i = 0; i < RateUs::kStars; ++i) {
     const int index = i + 1;
     auto button = ui_kit::IconButton("StartRateButton(" + std::to_string(index) + ")", c, {0.5f, 1},
-                                     {(i - 2) * kStarSpacing, -410}, star, [rate, index] {
-                                       if (rate) rate->StartRateButton(index);
+                                     {(i - 2) * kStarSpacing, -410}, star, [weak, index] {
+                                       auto r = weak.lock();
+                                       if (r && !r->IsDestroyed()) r->StartRateButton(index);
                                      });
     rate->starButton[i] = button->GetComponent<engine::Image>();
   }
 
   auto submit = ui_kit::Button("SubmitButton", c, At({0.5f, 0}, {0, 140}, {520, 150}), "Submit", 60,
-                               ui_kit::kButtonOn, [rate] {
-                                 if (rate) rate->SubmitButton();
+                               ui_kit::kButtonOn, [weak] {
+                                 auto r = weak.lock();
+                                 if (r && !r->IsDestroyed()) r->SubmitButton();
                                });
   rate->submitButton = submit->GetComponent<engine::Button>();
 
