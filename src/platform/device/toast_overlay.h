@@ -13,9 +13,13 @@ class ToastQueue;
 
 // Draws a queue's toast on screen: a rounded dark pill with light text near the bottom, above the
 // dock, fading in and out. It lives on a canvas of its own that every scene load keeps, drawn
-// over the scenes' canvases; its Update moves the queue along on the real clock.
+// over the scenes' canvases (on the engine's overlay sorting layer) and over adverts; its Update
+// moves the queue along on the real clock.
 class ToastOverlay : public Component {
  public:
+  // The canvas's order on the overlay layer: the top of everything.
+  static constexpr int kSortingOrder = 30000;
+
   struct Look {
     Vector4 pill{0.12f, 0.10f, 0.09f, 0.85f};
     Vector4 text{0.96f, 0.94f, 0.90f, 1.0f};
