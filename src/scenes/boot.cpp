@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/physics/physics_2d.h"
 #include "platform/render/sorting_layers.h"
+#include "platform/services/ad_overlay.h"
 #include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
 #include "services/fire_base_manager.h"
@@ -35,6 +36,7 @@ void BootGame(engine::Engine& engine, AppManagers managers, const engine::AdSett
   // The game keeps no shared reachability of the asset server yet, so an unset `online` means
   // online.
   engine::AdNetwork::Install(engine, ads, nullptr);
+  engine::AdOverlay::Create();
   RegisterScenes(engine);
   if (managers == AppManagers::Create) CreateAppManagers(engine.persistentScene());
 }
