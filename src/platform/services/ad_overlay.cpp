@@ -135,9 +135,10 @@ Ref<AdOverlay> AdOverlay::Create(const Look& look) {
 void AdOverlay::Build() {
   Transform* root = transform();
 
-  // The banner: placed over the network's rect each frame. It takes the touches that land on it.
+  // The banner: placed over the network's rect each frame. Like a toast it takes no touches:
+  // blocking the UI under it while the colliders there still took presses would be worse.
   banner_ = Node("AdBanner", root, {0, 0}, {0, 0}, {0, 0}, {0, 0});
-  bannerImage_ = AddImage(*banner_, nullptr, true);
+  bannerImage_ = AddImage(*banner_, nullptr);
   auto thumb = Node("AdBannerPicture", banner_->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {0, 0});
   bannerPicture_ = AddImage(*thumb, nullptr);
   bannerTag_ =

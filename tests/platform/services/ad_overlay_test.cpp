@@ -212,6 +212,10 @@ TEST(AdOverlay, TheBannerLiesOverTheNetworksRectOnEveryScreen) {
     EXPECT_NEAR(lo.y, size.h - rect.y - rect.h, 0.5);
     EXPECT_NEAR(hi.y, size.h - rect.y, 0.5);
     EXPECT_FALSE(s.overlay->fullScreen()->activeSelf());
+    // Like a toast, the banner leaves its touches to what lies under it.
+    s.TakeGame();
+    s.Tap(Vector2(lo + hi) / 2.0f);
+    EXPECT_EQ(s.TakeGame(), (Log{"down", "touch:began", "up", "click", "touch:ended"}));
 
     banner->Hide();
     s.Frame();
