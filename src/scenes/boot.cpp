@@ -9,6 +9,7 @@
 #include "platform/physics/physics_2d.h"
 #include "platform/render/sorting_layers.h"
 #include "platform/services/ad_network.h"
+#include "platform/services/ad_overlay.h"
 #include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
 #include "services/ad_manager.h"
@@ -47,6 +48,7 @@ void BootGame(engine::Engine& engine, AppManagers managers, const engine::AdSett
   settings.interstitialUnit = GameConfig::INTERSTITIAL_UNIT;
   settings.rewardedUnit = GameConfig::REWARDED_VIDEO_UNIT;
   engine::AdNetwork::Install(engine, std::move(settings), &reachability.probe());
+  engine::AdOverlay::Create();
   RegisterScenes(engine);
   if (managers == AppManagers::Create) CreateAppManagers(engine.persistentScene());
 }

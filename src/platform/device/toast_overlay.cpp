@@ -1,7 +1,6 @@
 #include "platform/device/toast_overlay.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -12,49 +11,16 @@
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/shapes.h"
 #include "platform/ui/text.h"
 
 namespace engine {
 
-namespace {
-
-// Above every canvas the scenes make, adverts included: on a sorting layer of its own, which
-// ranks after the layers the game puts in order (SortingLayers::SetDrawOrder), and last in it.
-constexpr const char* kOverlayLayer = "Overlay";
-constexpr int kOverlayOrder = 30000;
-
-// A white disc of `size` pixels with a soft edge; nine-sliced at its middle, it stretches into a
-// pill of any width.
-SpritePtr PillSprite() {
-  static const TexturePtr tex = [] {
-    const int size = 128;
-    const float r = size / 2.0f;
-    std::vector<uint8_t> rgba(size * size * 4);
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
-        const float a = std::clamp(r - d, 0.0f, 1.0f);
-        uint8_t* p = &rgba[(y * size + x) * 4];
-        p[0] = p[1] = p[2] = 255;
-        p[3] = static_cast<uint8_t>(std::lround(a * 255));
-      }
-    auto t = Texture::FromRGBA(size, size, std::move(rgba));
-    t->mipmaps = false;
-    t->name = "toast-pill";
-    return t;
-  }();
-  auto sprite = Sprite::FromTexture(tex);
-  sprite->borderL = sprite->borderR = sprite->borderT = sprite->borderB = 63;
-  return sprite;
-}
-
-}  // namespace
-
 Ref<ToastOverlay> ToastOverlay::Create(ToastQueue& queue, const Look& look) {
   auto root = CreateUIObject("ToastOverlay", nullptr);
   auto canvas = root->AddComponent<Canvas>();
-  canvas->sortingLayerID = SortingLayers::Register(kOverlayLayer);
-  canvas->sortingOrder = kOverlayOrder;
+  canvas->sortingLayerID = SortingLayers::Overlay();
+  canvas->sortingOrder = kSortingOrder;
   root->AddComponent<CanvasScaler>();
 
   auto pill = CreateUIObject("Toast", root->transform());
@@ -63,7 +29,7 @@ Ref<ToastOverlay> ToastOverlay::Create(ToastQueue& queue, const Look& look) {
   rt->SetAnchoredPosition({0, look.bottom});
   rt->SetSizeDelta({look.width, look.height});
   auto image = pill->AddComponent<Image>();
-  image->sprite = PillSprite();
+  image->sprite = shapes::Pill();
   image->type = Image::Type::Sliced;
   image->color = look.pill;
   image->raycastTarget = false;  // a toast takes no touches: what lies under it stays pressable

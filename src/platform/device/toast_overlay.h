@@ -13,10 +13,13 @@ class ToastQueue;
 
 // Draws a queue's toast on screen: a rounded dark pill with light text near the bottom, above the
 // dock, fading in and out. It lives on a canvas of its own that every scene load keeps, drawn
-// over the scenes' canvases (on the sorting layer "Overlay", after the game's layers); its
-// Update moves the queue along on the real clock.
+// over the scenes' canvases (on the engine's overlay sorting layer) and over adverts; its Update
+// moves the queue along on the real clock.
 class ToastOverlay : public Component {
  public:
+  // The canvas's order on the overlay layer: the top of everything.
+  static constexpr int kSortingOrder = 30000;
+
   struct Look {
     // Opaque: a label under the pill must not read through the toast's text.
     Vector4 pill{0.12f, 0.10f, 0.09f, 1.0f};

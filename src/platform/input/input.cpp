@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 
 namespace engine {
 
@@ -36,33 +37,53 @@ void InputState::Wheel(Vector2 pos, Vector2 steps) {
   wheelQueuedPos_ = pos;
 }
 void InputState::CancelAll() {
-  for (const Touch& t : touches_)
-    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
-      queue_.push_back({Kind::Up, t.fingerId, {}});
+  for (const OnScreen& s : screen_)
+    if (s.touch.phase != TouchPhase::Ended && s.touch.phase != TouchPhase::Canceled)
+      queue_.push_back({Kind::Up, s.touch.fingerId, {}});
+}
+
+void InputState::SetCapture(const Ref<GameObject>& owner) { requested_ = owner.shared(); }
+
+void InputState::ReleaseCapture(const GameObject* owner) {
+  if (owner && requested_.lock().get() == owner) requested_.reset();
+}
+
+GameObject* InputState::capture() const {
+  auto owner = capturing_ ? capture_.lock() : nullptr;
+  return owner && !owner->IsDestroyed() ? owner.get() : nullptr;
+}
+
+GameObject* InputState::requestedCapture() const {
+  auto owner = requested_.lock();
+  return owner && !owner->IsDestroyed() && owner->activeInHierarchy() ? owner.get() : nullptr;
 }
 
 const Touch* InputState::Find(int id) const {
-  for (const Touch& t : touches_)
+  for (const Touch& t : game_)
     if (t.fingerId == id) return &t;
   return nullptr;
 }
 
 void InputState::BeginFrame() {
-  touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
-                                [](const Touch& t) {
-                                  return t.phase == TouchPhase::Ended ||
-                                         t.phase == TouchPhase::Canceled;
-                                }),
-                 touches_.end());
-  for (Touch& t : touches_) {
-    t.phase = TouchPhase::Stationary;
-    t.deltaPosition = {0, 0};
+  screen_.erase(std::remove_if(screen_.begin(), screen_.end(),
+                               [](const OnScreen& s) {
+                                 return s.touch.phase == TouchPhase::Ended ||
+                                        s.touch.phase == TouchPhase::Canceled;
+                               }),
+                screen_.end());
+  for (OnScreen& s : screen_) {
+    s.touch.phase = TouchPhase::Stationary;
+    s.touch.deltaPosition = {0, 0};
   }
   auto find = [&](int id) -> Touch* {
-    for (Touch& t : touches_)
-      if (t.fingerId == id) return &t;
+    for (OnScreen& s : screen_)
+      if (s.touch.fingerId == id) return &s.touch;
     return nullptr;
   };
+  // A capture asked for during the last frame holds from this one on.
+  capturing_ = requestedCapture() != nullptr;
+  if (!capturing_) requested_.reset();
+  capture_ = requested_;
   // A touch begins and ends in different frames, so a press and release queued between two
   // frames still shows as down for one frame; such events wait for the next frame.
   while (!queue_.empty()) {
@@ -75,12 +96,13 @@ void InputState::BeginFrame() {
         t->position = e.pos;
         if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
       } else {
-        Touch n;
-        n.fingerId = e.id;
-        n.position = e.pos;
-        n.phase = TouchPhase::Began;
-        n.source = e.source;
-        touches_.push_back(n);
+        OnScreen n;
+        n.touch.fingerId = e.id;
+        n.touch.position = e.pos;
+        n.touch.phase = TouchPhase::Began;
+        n.touch.source = e.source;
+        n.route = capturing_ ? Route::Capture : Route::Game;
+        screen_.push_back(n);
       }
     } else if (e.kind == Kind::Move) {
       if (t && t->phase != TouchPhase::Ended) {
@@ -98,12 +120,38 @@ void InputState::BeginFrame() {
     }
     queue_.pop_front();
   }
-  if (const Touch* p = find(0)) mouse_ = p->position;
+  RouteTouches();
+  if (const Touch* p = Find(0)) mouse_ = p->position;
   pinchNow_ = pinchQueued_;
   pinchQueued_ = 0;
   wheelNow_ = wheelQueued_;
   wheelPos_ = wheelQueuedPos_;
   wheelQueued_ = Vector2(0, 0);
+}
+
+void InputState::RouteTouches() {
+  game_.clear();
+  captured_.clear();
+  for (OnScreen& s : screen_) {
+    switch (s.route) {
+      case Route::Game:
+        if (capturing_) {
+          // The capture takes it: the game lets go of it this frame, and sees it no more.
+          Touch canceled = s.touch;
+          canceled.phase = TouchPhase::Canceled;
+          game_.push_back(canceled);
+          s.route = Route::Hidden;
+        } else {
+          game_.push_back(s.touch);
+        }
+        break;
+      case Route::Capture:
+        captured_.push_back(s.touch);
+        break;
+      case Route::Hidden:
+        break;
+    }
+  }
 }
 
 bool InputState::primaryDown() const {

@@ -1,5 +1,7 @@
 #include "platform/render/sorting_layers.h"
 
+#include <limits>
+
 namespace engine {
 
 namespace {
@@ -7,13 +9,20 @@ std::vector<std::string>& Names() {
   static std::vector<std::string> names{"Default"};
   return names;
 }
+// The overlay layer's id once registered, else -1.
+int& OverlayId() {
+  static int id = -1;
+  return id;
+}
 }  // namespace
 
 int SortingLayers::Register(const std::string& name) {
   int id = IdOf(name);
   if (id >= 0) return id;
   Names().push_back(name);
-  return static_cast<int>(Names().size()) - 1;  // ranks of new layers follow their ids
+  id = static_cast<int>(Names().size()) - 1;  // ranks of new layers follow their ids
+  if (name == kOverlayName) OverlayId() = id;
+  return id;
 }
 
 int SortingLayers::IdOf(const std::string& name) {
@@ -39,6 +48,7 @@ std::vector<int>& Ranks() {
 int SortingLayers::Order(int id) {
   auto& r = Ranks();
   if (id < 0) return -1;
+  if (id == OverlayId()) return std::numeric_limits<int>::max();
   if (id >= static_cast<int>(r.size())) return id;
   return r[id];
 }

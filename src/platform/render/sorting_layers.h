@@ -15,6 +15,11 @@ class SortingLayers {
   // Registers any missing names and sets the draw ranks to the order given; layers not named
   // keep their ranks after these.
   static void SetDrawOrder(const std::vector<std::string>& names);
+
+  // The engine's layer for what is drawn over every scene (toasts, adverts): ranked after every
+  // other layer, whatever the draw order says.
+  static constexpr const char* kOverlayName = "Overlay";
+  static int Overlay() { return Register(kOverlayName); }
 };
 
 }  // namespace engine

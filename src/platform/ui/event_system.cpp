@@ -114,8 +114,14 @@ GameObject* EventSystem::HitIn(Transform* node, const Camera& cam, Vector2 scree
 }
 
 GameObject* EventSystem::Raycast(Vector2 screen) const {
+  return RaycastIn(screen, engine_->input().requestedCapture(), false);
+}
+
+GameObject* EventSystem::RaycastIn(Vector2 screen, const GameObject* only, bool none) const {
+  if (none) return nullptr;
   auto canvases = Canvas::ActiveCanvases();
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    if (only && (*it)->owner() != only) continue;
     Camera* cam = (*it)->camera();
     if (!cam) continue;
     if (GameObject* hit = HitIn((*it)->transform(), *cam, screen, true)) return hit;
@@ -189,67 +195,76 @@ void EventSystem::Process() {
     it = it->second.released ? pointers_.erase(it) : std::next(it);
   SyncCanvases();
 
-  // Copy: handlers may queue input.
-  const std::vector<Touch> touches = engine_->input().touches();
-  for (auto& [id, p] : pointers_) {
-    bool down = std::any_of(touches.begin(), touches.end(),
-                            [&, id = id](const Touch& t) { return t.fingerId == id; });
-    if (!down) Release(p, nullptr, false);  // vanished without an end: no click
-  }
-
-  for (const Touch& t : touches) {
-    auto found = pointers_.find(t.fingerId);
-    if (t.phase == TouchPhase::Began || found == pointers_.end()) {
-      if (found != pointers_.end() && !found->second.released)
-        Release(found->second, nullptr, false);
-      Pointer fresh;
-      fresh.data.pointerId = t.fingerId;
-      found = pointers_.insert_or_assign(t.fingerId, std::move(fresh)).first;
-    }
-    Pointer& p = found->second;
-    PointerEventData& d = p.data;
-    d.position = t.position;
-    d.delta = t.deltaPosition;
-    GameObject* hit = Raycast(t.position);
-    p.overUI = hit != nullptr;
-
-    if (t.phase == TouchPhase::Began) {
-      d.pressPosition = t.position;
-      d.delta = Vector2(0);
-      d.eligibleForClick = true;
-      d.useDragThreshold = true;
-      UpdateHover(p, hit);
-      d.rawPointerPress = RefOf(hit);
-      GameObject* press = PressTarget(hit);
-      Execute<IPointerDownHandler>(press, [&](auto& h) { h.OnPointerDown(d); });
-      d.pointerPress = RefOf(press);
-      GameObject* drag = FindHandler<IDragHandler>(hit);
-      d.pointerDrag = RefOf(drag);
-      if (drag)
-        Execute<IInitializePotentialDragHandler>(drag,
-                                                 [&](auto& h) { h.OnInitializePotentialDrag(d); });
-      ProcessDrag(p);
-    } else if (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary) {
-      UpdateHover(p, hit);
-      ProcessDrag(p);
-    } else {
-      // The last move before the release still drags.
-      ProcessDrag(p);
-      Release(p, hit, t.phase == TouchPhase::Ended);
-    }
-  }
-
+  // Under a capture only its canvas is hit; the touches it took hit nothing once it let go.
+  // Copies: handlers may queue input.
   const InputState& in = engine_->input();
+  const GameObject* capture = in.capture();
+  const std::vector<Touch> game = in.touches(), captured = in.capturedTouches();
+  auto listed = [](const std::vector<Touch>& touches, int id) {
+    return std::any_of(touches.begin(), touches.end(),
+                       [id](const Touch& t) { return t.fingerId == id; });
+  };
+  for (auto& [id, p] : pointers_)
+    if (!listed(game, id) && !listed(captured, id))
+      Release(p, nullptr, false);  // vanished without an end: no click
+  for (const Touch& t : game) Deliver(t, RaycastIn(t.position, capture, false));
+  for (const Touch& t : captured) Deliver(t, RaycastIn(t.position, capture, !capture));
+
   wheelOverUI_ = false;
-  if (in.wheel() != Vector2(0)) {
-    wheelOverUI_ = Raycast(in.wheelPosition()) != nullptr;
-    Scroll(in.wheelPosition(), in.wheel());
+  const Vector2 wheel = capture ? in.capturedWheel() : in.wheel();
+  if (wheel != Vector2(0)) {
+    GameObject* hit = RaycastIn(in.wheelPosition(), capture, false);
+    wheelOverUI_ = hit != nullptr;
+    ScrollAt(in.wheelPosition(), wheel, hit);
+  }
+}
+
+void EventSystem::Deliver(const Touch& t, GameObject* hit) {
+  auto found = pointers_.find(t.fingerId);
+  if (t.phase == TouchPhase::Began || found == pointers_.end()) {
+    if (found != pointers_.end() && !found->second.released) Release(found->second, nullptr, false);
+    Pointer fresh;
+    fresh.data.pointerId = t.fingerId;
+    found = pointers_.insert_or_assign(t.fingerId, std::move(fresh)).first;
+  }
+  Pointer& p = found->second;
+  PointerEventData& d = p.data;
+  d.position = t.position;
+  d.delta = t.deltaPosition;
+  p.overUI = hit != nullptr;
+
+  if (t.phase == TouchPhase::Began) {
+    d.pressPosition = t.position;
+    d.delta = Vector2(0);
+    d.eligibleForClick = true;
+    d.useDragThreshold = true;
+    UpdateHover(p, hit);
+    d.rawPointerPress = RefOf(hit);
+    GameObject* press = PressTarget(hit);
+    Execute<IPointerDownHandler>(press, [&](auto& h) { h.OnPointerDown(d); });
+    d.pointerPress = RefOf(press);
+    GameObject* drag = FindHandler<IDragHandler>(hit);
+    d.pointerDrag = RefOf(drag);
+    if (drag)
+      Execute<IInitializePotentialDragHandler>(drag,
+                                               [&](auto& h) { h.OnInitializePotentialDrag(d); });
+    ProcessDrag(p);
+  } else if (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary) {
+    UpdateHover(p, hit);
+    ProcessDrag(p);
+  } else {
+    // The last move before the release still drags.
+    ProcessDrag(p);
+    Release(p, hit, t.phase == TouchPhase::Ended);
   }
 }
 
 void EventSystem::Scroll(Vector2 screen, Vector2 wheelDelta) {
   SyncCanvases();
-  GameObject* hit = Raycast(screen);
+  ScrollAt(screen, wheelDelta, Raycast(screen));
+}
+
+void EventSystem::ScrollAt(Vector2 screen, Vector2 wheelDelta, GameObject* hit) {
   GameObject* target = FindHandler<IScrollHandler>(hit);
   if (!target) return;
   PointerEventData d;

@@ -13,6 +13,7 @@ namespace engine {
 class Camera;
 class Engine;
 class Transform;
+struct Touch;
 
 // The UI's pointer handling, a module of the frame loop rather than a component: Install adds
 // it to the engine's PointerEvents phase (step 3 of the frame), so UI handlers run before
@@ -27,6 +28,10 @@ class Transform;
 // it stops blocking, and the point lies inside every active clipper (RectMask2D) above it.
 // A drag starts once the pointer is dragThreshold screen pixels from the press; then the press
 // is released (OnPointerUp) if another object took it, and no click follows.
+//
+// Under an input capture (InputState) the game's touches and the captured ones are handled the
+// same way, but only the capturing canvas is hit: a press on the game's UI is released without
+// a click when the capture takes its touch, and nothing under the capture hears a touch.
 class EventSystem : public EngineModule {
  public:
   // A fresh system for the engine, replacing the one it had (whose pointers are forgotten).
@@ -41,14 +46,17 @@ class EventSystem : public EngineModule {
 
   float dragThreshold = 10.0f;
 
-  // The topmost UI object under a screen point, or null. Uses the canvases as last synced.
+  // The topmost UI object under a screen point, or null. Uses the canvases as last synced. Under
+  // an input capture (InputState::SetCapture, the one the next touches meet) only the
+  // capturing canvas counts.
   GameObject* Raycast(Vector2 screen) const;
   // The object a press on `hit` goes to: `hit` or its nearest ancestor with an enabled
   // IPointerDownHandler, failing that with an IPointerClickHandler; null when none has either.
   static GameObject* PressTarget(GameObject* hit);
   // State of a pointer that is down this frame, or null.
   const PointerEventData* pointer(int pointerId) const;
-  // Delivers a wheel turn (positive y: away from the user) to the IScrollHandler under `screen`.
+  // Delivers a wheel turn (positive y: away from the user) to the IScrollHandler under `screen`
+  // (as Raycast finds it).
   void Scroll(Vector2 screen, Vector2 wheelDelta);
   // One frame's work (what the PointerEvents phase runs).
   void Process();
@@ -65,8 +73,12 @@ class EventSystem : public EngineModule {
     bool released = false;
   };
   static void SyncCanvases();
+  // Only the canvas of `only` when set; nothing at all when `none`.
+  GameObject* RaycastIn(Vector2 screen, const GameObject* only, bool none) const;
   GameObject* HitIn(Transform* node, const Camera& cam, Vector2 screen, bool blocks) const;
   void UpdateHover(Pointer& p, GameObject* hit);
+  void Deliver(const Touch& t, GameObject* hit);
+  void ScrollAt(Vector2 screen, Vector2 wheelDelta, GameObject* hit);
   void ProcessDrag(Pointer& p);
   void Release(Pointer& p, GameObject* hit, bool canClick);
 
