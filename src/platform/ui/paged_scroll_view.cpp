@@ -167,10 +167,14 @@ void PagedScrollView::OnDrag(PointerEventData& e) {
 }
 
 void PagedScrollView::OnEndDrag(PointerEventData& e) {
-  if (!isDragging()) return ScrollRect::OnEndDrag(e);
-  Record();
+  const bool wasDragging = isDragging();
+  if (wasDragging) Record();
   ScrollRect::OnEndDrag(e);
-  if (LayOut()) return JumpTo(page_);
+  if (!wasDragging) return;
+  if (LayOut()) {  // the view changed under the finger: no page to judge the drag by
+    JumpTo(page_);
+    return;
+  }
   const int n = pageCount();
   const float w = PageWidth();
   if (n == 0 || w <= 0) return;
