@@ -18,6 +18,7 @@
 #include "data/extension_methods.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
+#include "platform/core/local_clock.h"
 #include "platform/core/random.h"
 #include "platform/host/host.h"
 #include "platform/net/image_loader.h"
@@ -197,6 +198,7 @@ int RunGame(const Options& o) {
   engine::Engine engine;
   engine::Random::Seed(o.seedGiven || o.headless ? o.seed : std::random_device{}());
   if (o.headless) engine.SetScreenSize(o.screenWidth, o.screenHeight);
+  engine::LocalClock::OverrideToday(o.date);
   FireBaseManager::SetRemoteConfigUrl(o.remoteConfig);
   if (!o.assetServer.empty()) {
     CatalogueSettings::AssetServer() =

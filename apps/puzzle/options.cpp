@@ -137,6 +137,14 @@ void Describe(Grammar& g, Options& o) {
             if (ads) o.ads = std::move(*ads);
             return ads.has_value();
           });
+  g.Value("--date", "YYYY-MM-DD",
+          "the day the game takes for today (default: the device's date in its time zone)",
+          [&o](const std::string& v, std::string& error) {
+            if (v.empty()) return error = "--date: empty; expected a date YYYY-MM-DD", false;
+            o.date = engine::ParseDate(v);
+            if (!o.date) error = "--date: '" + v + "' is not a real date YYYY-MM-DD";
+            return o.date.has_value();
+          });
   g.Value("--input", "FILE", "input script (see docs/input-script.md)",
           text(o.inputScript, "--input needs a script file"));
   g.Value("--dump-state", "FILE", "write the state dump (docs/state-dump.md) after the last frame",

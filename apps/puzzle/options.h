@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/local_clock.h"
 #include "platform/services/ad_network.h"
 
 // The game's command line.
@@ -28,6 +29,8 @@ struct Options {
   std::string link;  // a catalogue link to play (its full-size picture is downloaded)
   bool resume = false;
   engine::AdSettings ads;  // --ads, over the defaults
+  // --date: the day the game takes for today (none: the device's)
+  std::optional<engine::LocalDate> date;
 };
 
 // Parses argv; on a wrong argument returns nullopt and sets *error to one clear line.

@@ -122,6 +122,41 @@ TEST(CommandLine, AdvertSettings) {
   }
 }
 
+TEST(CommandLine, DateOption) {
+  std::string err;
+  auto o = ParseOptions({}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_FALSE(o->date);
+  EXPECT_NE(UsageText().find("--date YYYY-MM-DD"), std::string::npos);
+
+  o = ParseOptions({"--date", "2024-02-29"}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(o->date, (engine::LocalDate{2024, 2, 29}));
+  o = ParseOptions({"--date=2023-12-31", "--date", "2000-02-29"}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(o->date, (engine::LocalDate{2000, 2, 29}));  // the last one given wins
+
+  struct Refused {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"--date"}, "--date: empty; expected a date YYYY-MM-DD"},
+      {{"--date="}, "--date: empty; expected a date YYYY-MM-DD"},
+      {{"--date", "2023-02-29"}, "--date: '2023-02-29' is not a real date YYYY-MM-DD"},
+      {{"--date", "1900-02-29"}, "--date: '1900-02-29' is not a real date YYYY-MM-DD"},
+      {{"--date", "2024-04-31"}, "--date: '2024-04-31' is not a real date YYYY-MM-DD"},
+      {{"--date", "2024-1-05"}, "--date: '2024-1-05' is not a real date YYYY-MM-DD"},
+      {{"--date=2024-01-05T10:00:00"},
+       "--date: '2024-01-05T10:00:00' is not a real date YYYY-MM-DD"},
+      {{"--date", "today"}, "--date: 'today' is not a real date YYYY-MM-DD"},
+  };
+  for (const Refused& c : refused) {
+    err.clear();
+    EXPECT_FALSE(ParseOptions(c.args, &err)) << c.args.back();
+    EXPECT_EQ(err, c.message);
+  }
+}
+
 TEST(InputScript, ParsesEveryEventKind) {
   std::vector<ScriptEvent> ev;
   std::string err;

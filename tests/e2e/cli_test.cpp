@@ -122,6 +122,11 @@ TEST_F(Cli, WrongInputStopsWithCodeTwo) {
   EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
   EXPECT_EQ(Puzzle("--rows 50").code, 2);
   EXPECT_EQ(Puzzle("--what").code, 2);
+  ProcessResult date = Puzzle("--headless --frames 1 --date 2023-02-29");
+  EXPECT_EQ(date.code, 2);
+  EXPECT_NE(date.out.find("puzzle: --date: '2023-02-29' is not a real date YYYY-MM-DD"),
+            std::string::npos)
+      << date.out;
   ProcessResult help = Puzzle("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--dump-state"), std::string::npos);

@@ -57,6 +57,22 @@ Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelt
   return current + d / len * maxDelta;
 }
 
+float SmoothDamp(float current, float target, float& vel, float smoothTime, float dt) {
+  smoothTime = std::max(0.0001f, smoothTime);
+  float omega = 2.0f / smoothTime;
+  float x = omega * dt;
+  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  float change = current - target;
+  float temp = (vel + omega * change) * dt;
+  vel = (vel - omega * temp) * decay;
+  float out = target + (change + temp) * decay;
+  if ((target > current) == (out > target)) {  // overshot
+    out = target;
+    vel = 0;
+  }
+  return out;
+}
+
 float Distance(const Vector2& a, const Vector2& b) { return glm::length(a - b); }
 float Distance(const Vector3& a, const Vector3& b) { return glm::length(a - b); }
 

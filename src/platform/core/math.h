@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cmath>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -33,6 +32,9 @@ Quaternion EulerToQuaternion(const Vector3& eulerDegrees);
 Vector3 QuaternionToEuler(const Quaternion& q);
 
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta);
+// A critically damped spring from current towards target, arriving in about smoothTime seconds;
+// `velocity` carries the motion from one call to the next. Never overshoots the target.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
 float Distance(const Vector2& a, const Vector2& b);
 float Distance(const Vector3& a, const Vector3& b);
 

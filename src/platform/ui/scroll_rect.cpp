@@ -13,23 +13,6 @@ namespace engine {
 
 namespace {
 
-// Critically damped spring towards target, reaching it in about smoothTime seconds.
-float SmoothDamp(float current, float target, float& vel, float smoothTime, float dt) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  float omega = 2.0f / smoothTime;
-  float x = omega * dt;
-  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  float change = current - target;
-  float temp = (vel + omega * change) * dt;
-  vel = (vel - omega * temp) * decay;
-  float out = target + (change + temp) * decay;
-  if ((target > current) == (out > target)) {  // overshot
-    out = target;
-    vel = 0;
-  }
-  return out;
-}
-
 // How far content dragged `over` past its bound really moves: less and less the further it goes.
 float RubberDelta(float over, float viewSize) {
   if (viewSize <= 0) return 0;
@@ -181,25 +164,7 @@ void ScrollRect::Update() {
   float dt = Engine::Current().unscaledDeltaTime();
   if (!horizontal) velocity.x = 0;
   if (!vertical) velocity.y = 0;
-  Vector2 offset = OffsetFor(Vector2(0));
-  if (!dragging_ && dt > 0 && (offset != Vector2(0) || velocity != Vector2(0))) {
-    Vector2 pos = ContentPosition();
-    for (int a = 0; a < 2; ++a) {
-      if (movementType == MovementType::Elastic && offset[a] != 0) {
-        float v = velocity[a];
-        pos[a] = SmoothDamp(pos[a], pos[a] + offset[a], v, elasticity, dt);
-        velocity[a] = std::fabs(v) < 1 ? 0 : v;
-      } else if (inertia) {
-        velocity[a] *= std::pow(decelerationRate, dt);
-        if (std::fabs(velocity[a]) < 1) velocity[a] = 0;
-        pos[a] += velocity[a] * dt;
-      } else {
-        velocity[a] = 0;
-      }
-    }
-    if (movementType == MovementType::Clamped) pos += OffsetFor(pos - ContentPosition());
-    SetContentPosition(pos);
-  }
+  if (!dragging_ && dt > 0) Settle(dt);
   if (dragging_ && inertia && dt > 0) {
     Vector2 now = (ContentPosition() - prevPosition_) / dt;
     velocity = glm::mix(velocity, now, std::min(1.0f, dt * 10));
@@ -212,6 +177,27 @@ void ScrollRect::Update() {
     for (auto& f : handlers)
       if (f) f(n);
   }
+}
+
+void ScrollRect::Settle(float dt) {
+  Vector2 offset = OffsetFor(Vector2(0));
+  if (offset == Vector2(0) && velocity == Vector2(0)) return;
+  Vector2 pos = ContentPosition();
+  for (int a = 0; a < 2; ++a) {
+    if (movementType == MovementType::Elastic && offset[a] != 0) {
+      float v = velocity[a];
+      pos[a] = SmoothDamp(pos[a], pos[a] + offset[a], v, elasticity, dt);
+      velocity[a] = std::fabs(v) < 1 ? 0 : v;
+    } else if (inertia) {
+      velocity[a] *= std::pow(decelerationRate, dt);
+      if (std::fabs(velocity[a]) < 1) velocity[a] = 0;
+      pos[a] += velocity[a] * dt;
+    } else {
+      velocity[a] = 0;
+    }
+  }
+  if (movementType == MovementType::Clamped) pos += OffsetFor(pos - ContentPosition());
+  SetContentPosition(pos);
 }
 
 void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity = Vector2(0); }

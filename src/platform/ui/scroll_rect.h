@@ -66,8 +66,15 @@ class ScrollRect : public Cloneable<ScrollRect>,
   void OnEndDrag(PointerEventData& e) override;
   void OnScroll(PointerEventData& e) override;
 
- private:
+ protected:
+  // The motion of a frame without a drag: inertia and the elastic return. A subclass that moves
+  // the content its own way after a release (PagedScrollView's snap) replaces it.
+  virtual void Settle(float dt);
   RectTransform* viewRect() const;
+  Vector2 ContentPosition() const;
+  void SetContentPosition(Vector2 p);
+
+ private:
   Camera* eventCamera() const;
   // Both in the viewport's local space; content smaller than the view grows to it by its pivot.
   Rect ViewBounds() const;
@@ -77,8 +84,6 @@ class ScrollRect : public Cloneable<ScrollRect>,
   // Correction (content parent space) that brings content moved by `delta` back in bounds.
   Vector2 OffsetFor(Vector2 delta) const;
   bool CursorInParent(const PointerEventData& e, Vector2& out) const;
-  Vector2 ContentPosition() const;
-  void SetContentPosition(Vector2 p);
   void SetAxisNormalized(int axis, float value);
   void RememberState();
 
