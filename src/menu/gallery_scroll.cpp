@@ -225,6 +225,7 @@ engine::Routine GalleryScroll::LoadImageDavinci(int index, std::function<void()>
   double timer = 0;
   if (loader && !link.empty() && tempImage) {
     loader->ClearSuccess();
+    loader->options.diskCache = true;
     std::weak_ptr<Answer> weak = answer;
     engine::Ref<engine::RawImage> target = tempImage;
     loader->Load(link, tempImage, [weak, target](bool success) {
