@@ -1,6 +1,7 @@
 #include "menu/gallery_scroll.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -71,6 +72,10 @@ void GalleryScroll::Awake() {
   infiniteScroll->SetFillCallback([self](int index, engine::GameObject& item) {
     if (auto list = self.lock(); list && !list->IsDestroyed()) list->onFill(index, item);
   });
+}
+
+void GalleryScroll::OnEnable() {
+  if (restarted_ && !queueRunning.running()) queueRunning = StartRoutine(CoroutineCoordinator());
 }
 
 int GalleryScroll::onHeight(int) {
@@ -234,7 +239,10 @@ engine::Routine GalleryScroll::LoadImageDavinci(int index, std::function<void()>
       a->done = true;
       if (success && target) a->picture = target->texture;
     });
-    while (!answer->done && timer < thumbnailTimeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(thumbnailTimeoutSeconds));
+    while (!answer->done && std::chrono::steady_clock::now() < deadline) {
       timer += engine::Time::unscaledDeltaTime();
       co_await engine::NextFrame();
     }
@@ -265,6 +273,7 @@ void GalleryScroll::RestartQueue() {
   queueRunning = {};
   filled_.clear();
   pending_.clear();
+  restarted_ = true;
   if (isActiveAndEnabled()) queueRunning = StartRoutine(CoroutineCoordinator());
 }
 

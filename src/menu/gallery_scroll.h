@@ -49,14 +49,18 @@ class GalleryScroll : public engine::Component {
   engine::RoutineHandle queueRunning;
   engine::SpritePtr imgTick, imgNotTick;
 
-  // A thumbnail that has not come after this much real time gives way to the failure picture,
-  // so that the queue moves on (the loader's own limit is longer).
+  // A thumbnail that has not come after this many seconds of wall time (as the loader's own
+  // limits, which are longer, and however fast the frames run) gives way to the failure
+  // picture, so that the queue moves on.
   double thumbnailTimeoutSeconds = 10.0;
   // An answer in the download's own frame waits this long before it is shown.
   static constexpr double kInstantAnswerWait = 0.08;
 
   // Registers onHeight and onFill with the list (its own RecyclingList when none is set).
   void Awake() override;
+  // Shown again after a start over: the queue goes on where it stood (a start over made while
+  // the gallery was hidden included).
+  void OnEnable() override;
 
   int onHeight(int index);
   void onFill(int index, engine::GameObject& item);
@@ -92,6 +96,7 @@ class GalleryScroll : public engine::Component {
   void SetMark(PuzzleItem& view, int half, const std::string& link) const;
   void NameTiles(PuzzleItem& view, int row) const;
 
+  bool restarted_ = false;  // a start over has been made
   // Per row since the reset: filled at least once. A row the list skipped over (a fling, a
   // jump) is a first visit when it comes, however far the list went before.
   std::vector<bool> filled_;

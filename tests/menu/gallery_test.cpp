@@ -418,7 +418,7 @@ TEST_F(GalleryTest, CategoryButtons) {
 
 // The download under way when the category changes, or when the page is hidden, is stopped
 // with its queue: its late answer lands in no cache, and the new list's tiles show their own
-// pictures.
+// pictures (a category chosen while the page is hidden loads once it is shown).
 TEST_F(GalleryTest, AStartOverOrAHiddenPageDropsTheDownloadUnderWay) {
   for (bool hide : {false, true}) {
     SCOPED_TRACE(hide ? "hidden" : "another category");
@@ -444,9 +444,9 @@ TEST_F(GalleryTest, AStartOverOrAHiddenPageDropsTheDownloadUnderWay) {
     auto catalogue = ImageLinkManager::Instance();
     for (const auto& t : *catalogue->GetMainTexture(1)) EXPECT_FALSE(t) << Number(t);
     const int shown = hide ? city : nature;
-    if (hide) {
-      gallery->gameObject()->SetActive(true);
+    if (hide) {  // chosen while hidden, then shown
       gallery->SubCategoriesButton(1);
+      gallery->gameObject()->SetActive(true);
     }
     ASSERT_TRUE(RunUntil([&] { return RowsShowTheirPictures(0, 2, shown); }));
     const auto& cache = *catalogue->GetMainTexture(hide ? 1 : 2);
@@ -470,8 +470,8 @@ TEST_F(GalleryTest, ThumbnailsThatFailGiveWayToTheFailurePicture) {
     else
       server_.Serve(Path(0), "<html>moved</html>");
     auto gallery = Show(&BuildMainGallery);
-    // The time-out is counted in frames of 1/60 s, not in wall time: well before the stalled
-    // answer would come.
+    gallery->thumbnailTimeoutSeconds = 0.5;
+    // Well before the stalled answer would come.
     ASSERT_TRUE(RunUntil([&] { return Tile(0, 0) == kFailed && RowsShowTheirPictures(1, 2); }, 5));
     EXPECT_EQ(Tile(0, 1), 1);
     EXPECT_FALSE(ImageLinkManager::Instance()->mainmenuTextureContainer[0]);
