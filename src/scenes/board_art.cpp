@@ -163,4 +163,82 @@ engine::TexturePtr BoardPlate() {
   return t;
 }
 
+namespace {
+
+// A tile of kThumbnail pixels, a warm gradient from `top` to `bottom`, with the picture sign
+// (a frame, a sun, two hills) drawn over it in `sign`, struck through when `struck`.
+engine::TexturePtr SignTile(engine::Vector4 top, engine::Vector4 bottom, engine::Vector4 sign,
+                            bool struck, const char* name) {
+  constexpr int kThumbnail = 320;
+  constexpr int kSamples = 4;  // per side, where the sign is
+  const float c = kThumbnail / 2.0f;
+  // Coverage of the sign at a point, y growing downwards.
+  auto inside = [&](float x, float y) {
+    auto roundedBox = [](float px, float py, float hw, float hh, float r) {
+      const float qx = std::max(std::fabs(px) - hw + r, 0.0f);
+      const float qy = std::max(std::fabs(py) - hh + r, 0.0f);
+      return std::hypot(qx, qy) - r;
+    };
+    const float frame = roundedBox(x - c, y - c, 64, 52, 14);
+    if (std::fabs(frame + 4) <= 4) return true;  // its 8-pixel outline
+    if (frame > 0) return false;
+    if (std::hypot(x - (c + 26), y - (c - 18)) <= 11) return true;  // the sun
+    // The hills: two triangles standing on the frame's floor.
+    auto hill = [&](float peakX, float peakY, float halfBase) {
+      const float floorY = c + 48;
+      if (y > floorY || y < peakY) return false;
+      return std::fabs(x - peakX) <= halfBase * (y - peakY) / (floorY - peakY);
+    };
+    if (hill(c - 16, c - 10, 50) || hill(c + 30, c + 12, 36)) return true;
+    return false;
+  };
+  auto strike = [&](float x, float y) {
+    // A stroke from the frame's top-left to its bottom-right corner, 10 pixels wide.
+    const float ax = c - 70, ay = c - 58, bx = c + 70, by = c + 58;
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(x - (ax + t * dx), y - (ay + t * dy)) <= 5;
+  };
+  std::vector<uint8_t> px(static_cast<size_t>(kThumbnail) * kThumbnail * 4);
+  for (int y = 0; y < kThumbnail; ++y)
+    for (int x = 0; x < kThumbnail; ++x) {
+      const float t = static_cast<float>(y) / (kThumbnail - 1);
+      engine::Vector4 colour = top + (bottom - top) * t;
+      if (std::fabs(x + 0.5f - c) < 80 && std::fabs(y + 0.5f - c) < 72) {
+        int hits = 0;
+        for (int sy = 0; sy < kSamples; ++sy)
+          for (int sx = 0; sx < kSamples; ++sx) {
+            const float fx = x + (sx + 0.5f) / kSamples, fy = y + (sy + 0.5f) / kSamples;
+            hits += inside(fx, fy) || (struck && strike(fx, fy));
+          }
+        const float a = sign.w * hits / (kSamples * kSamples);
+        colour = colour + (engine::Vector4(sign.x, sign.y, sign.z, 1) - colour) * a;
+      }
+      uint8_t* p = &px[(static_cast<size_t>(y) * kThumbnail + x) * 4];
+      p[0] = ToByte(colour.x);
+      p[1] = ToByte(colour.y);
+      p[2] = ToByte(colour.z);
+      p[3] = 255;
+    }
+  auto tex = engine::Texture::FromRGBA(kThumbnail, kThumbnail, std::move(px));
+  tex->name = name;
+  return tex;
+}
+
+}  // namespace
+
+engine::TexturePtr PicturePlaceholder() {
+  static const engine::TexturePtr tex =
+      SignTile(palette::kCard * 1.25f, palette::kCard,
+               palette::kText * engine::Vector4(1, 1, 1, 0.14f), false, "picture-placeholder");
+  return tex;
+}
+
+engine::TexturePtr FailedPicture() {
+  static const engine::TexturePtr tex =
+      SignTile(palette::kCard * 1.12f, palette::kCard,
+               palette::kWarning * engine::Vector4(1, 1, 1, 0.6f), true, "picture-failed");
+  return tex;
+}
+
 }  // namespace board_art

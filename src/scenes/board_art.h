@@ -21,4 +21,9 @@ engine::TexturePtr Background(int index);
 // A white rounded rectangle for nine-sliced panels and buttons (radius in pixels).
 engine::TexturePtr RoundedRect(int size, int radius);
 
+// Gallery tiles without their picture, the size of a thumbnail: a soft warm tile with a faint
+// picture sign while it loads, and the sign struck through when it could not be had.
+engine::TexturePtr PicturePlaceholder();
+engine::TexturePtr FailedPicture();
+
 }  // namespace board_art

@@ -11,6 +11,7 @@
 #include "platform/services/ad_network.h"
 #include "platform/services/ad_overlay.h"
 #include "platform/ui/event_system.h"
+#include "scenes/board_art.h"
 #include "scenes/scene_setup.h"
 #include "services/ad_manager.h"
 #include "services/fire_base_manager.h"
@@ -19,7 +20,7 @@ namespace {
 
 // Each manager is first-wins, so a second call would only make copies that go away again.
 void CreateAppManagers(engine::Scene* scene) {
-  CreateImageLinkManagerObject(scene);
+  CreateImageLinkManagerObject(scene)->failedToLoadImage = board_art::FailedPicture();
   CreateDataManagerObject(scene);
   CreateMusicManagerObject(scene);
   auto fire = engine::GameObject::Create("FireBaseManager", scene);

@@ -146,7 +146,7 @@ Ref<GameObject> Instantiate(const Ref<GameObject>& original) {
     go->activeSelf_ = false;
     Transform* t = go->transform();
     t->SetParent(parent, false);
-    t->SetLocalPosition(src->transform()->localPosition());
+    t->CopyPlacement(*src->transform());
     t->SetLocalEulerAngles(src->transform()->localEulerAngles());
     t->SetLocalScale(src->transform()->localScale());
     for (const auto& c : src->components()) {

@@ -72,6 +72,13 @@ class Transform : public Component {
   // Bumped on every change of this node or a parent; lets caches (colliders, renderers) see moves.
   uint64_t changeStamp() const;
 
+  // Takes the place `original` has in its own parent (Instantiate): its local position; a
+  // RectTransform its anchored position, so a copy laid out in a parent of another size sits as
+  // the original does in its own.
+  virtual void CopyPlacement(const Transform& original) {
+    SetLocalPosition(original.localPosition());
+  }
+
  protected:
   virtual void OnTransformChanged() {}
   // After SetParent: the parent before (may be null) and whether the world placement was kept.

@@ -3,10 +3,14 @@
 #include <stb/stb_image.h>
 
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
@@ -30,12 +34,58 @@ std::string Fnv1a64Hex(const std::string& text) {
 
 }  // namespace
 
+// One thread that runs jobs in order. Jobs not yet run when it goes are dropped; the one running
+// is waited for.
+class ImageLoader::Decoder {
+ public:
+  Decoder() : thread_([this] { Run(); }) {}
+  ~Decoder() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      jobs_.clear();
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void Add(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts running in the constructor
+};
+
 ImageLoader::ImageLoader(bool singleTexture) {
   if (singleTexture) {
     singleTexture_ = std::make_shared<Texture>();
     singleTexture_->name = "image-loader";
   }
 }
+
+ImageLoader::~ImageLoader() = default;
 
 std::string ImageLoader::CacheFilePath(const std::string& url) {
   if (Application::cachePath.empty()) return "";
@@ -76,35 +126,12 @@ void ImageLoader::Load(const std::string& url, Ref<RawImage> target, Done done) 
     return;
   }
   request.useCache = true;
-  uint64_t serial = request.serial;
-  cacheReads_[serial] = std::move(request);
-  std::weak_ptr<int> alive = token_;
-  // Posted rather than shown at once, so `done` never runs inside Load. The task holds no scene
-  // object: the request waits here.
-  MainThreadQueue::Of(Engine::Current())->Post([this, alive, serial, cached] {
-    if (alive.expired()) return;
-    auto it = cacheReads_.find(serial);
-    if (it == cacheReads_.end()) return;
-    Request request = std::move(it->second);
-    cacheReads_.erase(it);
-    if (!request.target.alive()) {
-      if (latest_ == request.serial) state_ = State::Idle;
-      return;
-    }
-    std::string body, why;
-    if (FileSystem::ReadFile(cached, body, &why) && Show(request, body, &why)) {
-      Finish(request, body, false);
-      return;
-    }
-    Debug::LogWarning("[image.cache-corrupt] " + cached + " for " + request.url +
-                      " does not decode (" + why + "); fetching it again");
-    std::error_code removeError;
-    std::filesystem::remove(cached, removeError);
-    Fetch(std::move(request));
-  });
+  request.fromCache = true;
+  Decode(std::move(request), cached);
 }
 
 void ImageLoader::Fetch(Request request) {
+  request.fromCache = false;
   HttpOptions http;
   http.connectTimeoutMs = options.connectTimeoutMs;
   http.totalTimeoutMs = options.totalTimeoutMs;
@@ -122,34 +149,79 @@ void ImageLoader::Fetch(Request request) {
       Fail(request, std::string(HttpErrorName(r.error)) + ": " + r.message);
       return;
     }
-    std::string why;
-    if (!Show(request, r.body, &why)) {
-      Fail(request, why);
-      return;
-    }
-    Finish(request, r.body, true);
+    request.body = r.body;
+    Decode(std::move(request), "");
   });
 }
 
-// Decodes `body` into the target; false (and nothing shown) when it is not an acceptable picture.
-bool ImageLoader::Show(Request& request, const std::string& body, std::string* why) {
-  if (body.size() > options.maxBodyBytes || body.size() > static_cast<size_t>(INT32_MAX)) {
-    *why = "the picture is larger than " + std::to_string(options.maxBodyBytes) + " bytes";
-    return false;
+void ImageLoader::Decode(Request request, const std::string& cacheFile) {
+  const uint64_t serial = request.serial;
+  std::string body = cacheFile.empty() ? request.body : std::string();
+  decoding_[serial] = std::move(request);
+  if (!decoder_) decoder_ = std::make_unique<Decoder>();
+  // The job holds no scene object: the request waits here, and the answer comes back through the
+  // main-thread queue, where `this` is used only while the token says the loader lives.
+  std::weak_ptr<int> alive = token_;
+  std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::Of(Engine::Current());
+  decoder_->Add(
+      [this, alive, queue, serial, cacheFile, body = std::move(body), limits = options]() mutable {
+        struct Decoded result;
+        if (cacheFile.empty() || FileSystem::ReadFile(cacheFile, body, &result.why))
+          result = DecodeBody(body, limits);
+        queue->Post([this, alive, serial, result = std::move(result)]() mutable {
+          if (!alive.expired()) OnDecoded(serial, std::move(result));
+        });
+      });
+}
+
+ImageLoader::Decoded ImageLoader::DecodeBody(const std::string& body, const Options& limits) {
+  struct Decoded out;
+  if (body.size() > limits.maxBodyBytes || body.size() > static_cast<size_t>(INT32_MAX)) {
+    out.why = "the picture is larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
+    return out;
   }
   int w = 0, h = 0, channels = 0;
   if (body.empty() || !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(body.data()),
                                              static_cast<int>(body.size()), &w, &h, &channels)) {
-    *why = "not a picture";
-    return false;
+    out.why = "not a picture";
+    return out;
   }
-  if (w > options.maxSide || h > options.maxSide) {
-    *why = "the picture is " + std::to_string(w) + " x " + std::to_string(h) + " px; at most " +
-           std::to_string(options.maxSide) + " px a side is accepted";
-    return false;
+  if (w > limits.maxSide || h > limits.maxSide) {
+    out.why = "the picture is " + std::to_string(w) + " x " + std::to_string(h) + " px; at most " +
+              std::to_string(limits.maxSide) + " px a side is accepted";
+    return out;
   }
-  TexturePtr decoded = Texture::LoadFromMemory(body.data(), body.size(), why);
-  if (!decoded) return false;
+  out.texture = Texture::LoadFromMemory(body.data(), body.size(), &out.why);
+  return out;
+}
+
+void ImageLoader::OnDecoded(uint64_t serial, struct Decoded result) {
+  auto it = decoding_.find(serial);
+  if (it == decoding_.end()) return;
+  Request request = std::move(it->second);
+  decoding_.erase(it);
+  if (!request.target.alive()) {
+    if (latest_ == request.serial) state_ = State::Idle;
+    return;
+  }
+  if (result.texture) {
+    Show(request, std::move(result.texture));
+    Finish(request);
+    return;
+  }
+  if (!request.fromCache) {
+    Fail(request, result.why);
+    return;
+  }
+  const std::string cached = CacheFilePath(request.url);
+  Debug::LogWarning("[image.cache-corrupt] " + cached + " for " + request.url +
+                    " does not decode (" + result.why + "); fetching it again");
+  std::error_code removeError;
+  std::filesystem::remove(cached, removeError);
+  Fetch(std::move(request));
+}
+
+void ImageLoader::Show(Request& request, TexturePtr decoded) {
   if (singleTexture_) {
     singleTexture_->width = decoded->width;
     singleTexture_->height = decoded->height;
@@ -158,18 +230,17 @@ bool ImageLoader::Show(Request& request, const std::string& body, std::string* w
     request.target->texture = singleTexture_;
   } else {
     decoded->name = request.url;
-    request.target->texture = decoded;
+    request.target->texture = std::move(decoded);
   }
-  return true;
 }
 
-void ImageLoader::Finish(Request& request, const std::string& body, bool fromNetwork) {
-  if (fromNetwork && request.useCache) {
+void ImageLoader::Finish(Request& request) {
+  if (!request.fromCache && request.useCache) {
     std::string path = CacheFilePath(request.url), why;
     // Unsynced: a cache file lost to a power cut is fetched again.
     if (!path.empty() &&
         !(FileSystem::EnsureDirectory(std::filesystem::path(path).parent_path().string(), &why) &&
-          FileSystem::WriteFileAtomic(path, body, &why, /*syncToDisk=*/false)))
+          FileSystem::WriteFileAtomic(path, request.body, &why, /*syncToDisk=*/false)))
       Debug::LogWarning("[image.cache-write] " + request.url + ": " + why);
   }
   if (latest_ == request.serial) state_ = State::Succeeded;

@@ -18,9 +18,10 @@ namespace engine {
 // under Application::cachePath + "/pictures/", named by a hash of its address. A cached file that
 // no longer decodes is deleted and fetched again.
 //
-// Main thread only. Results arrive at a frame start, never inside Load. A load whose target was
-// destroyed meanwhile does nothing at all: no texture, no cache file, no `done`. Destroying the
-// loader drops its loads unfinished.
+// Main thread only. Cache files are read and pictures decoded on a thread of the loader's own, so a
+// frame never pays for a decode. Results arrive at a frame start, never inside Load. A load whose
+// target was destroyed meanwhile does nothing at all: no texture, no cache file, no `done`.
+// Destroying the loader drops its loads unfinished.
 class ImageLoader {
  public:
   enum class State { Idle, Loading, Succeeded, Failed };
@@ -44,6 +45,7 @@ class ImageLoader {
   // In single-texture mode every picture is copied into one Texture owned by the loader (its
   // `version` bumped each time), so all targets of this loader show the latest picture.
   explicit ImageLoader(bool singleTexture = false);
+  ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
 
@@ -56,6 +58,11 @@ class ImageLoader {
   State state() const { return state_; }
   bool loading() const { return state_ == State::Loading; }
   bool succeeded() const { return state_ == State::Succeeded; }
+  // Lowers the success flag of a latest load that succeeded (Idle again); one still loading goes
+  // on and raises it when it succeeds.
+  void ClearSuccess() {
+    if (state_ == State::Succeeded) state_ = State::Idle;
+  }
   // 0 to 1: the share of the body received (0 while the length is unknown), 1 when done.
   float progress() const;
   const std::string& error() const { return error_; }  // why the latest load failed
@@ -73,21 +80,34 @@ class ImageLoader {
     Ref<RawImage> target;
     Done done;
     bool useCache = false;
+    bool fromCache = false;  // being read from the cache file rather than fetched
+    std::string body;        // fetched, kept for the cache file
   };
+  struct Decoded {
+    TexturePtr texture;  // null when the bytes were refused
+    std::string why;
+  };
+  class Decoder;
 
   void Fetch(Request request);
-  void Finish(Request& request, const std::string& body, bool fromNetwork);
+  // Hands the request to the decoder: the cache file's bytes, or the fetched body.
+  void Decode(Request request, const std::string& cacheFile);
+  void OnDecoded(uint64_t serial, Decoded result);
+  void Finish(Request& request);
   void Fail(Request& request, const std::string& why);
-  bool Show(Request& request, const std::string& body, std::string* why);
+  void Show(Request& request, TexturePtr decoded);
+  // On the decoder's thread: the picture in `body`, or why it is not an acceptable one.
+  static struct Decoded DecodeBody(const std::string& body, const Options& limits);
 
   TexturePtr singleTexture_;
-  std::map<uint64_t, Request> cacheReads_;  // waiting for their posted read
+  std::map<uint64_t, Request> decoding_;  // waiting for their decoded picture
   uint64_t nextSerial_ = 1;
   uint64_t latest_ = 0;
   State state_ = State::Idle;
   std::string error_;
   std::shared_ptr<HttpProgress> progress_;
   std::shared_ptr<int> token_ = std::make_shared<int>(0);  // lets posted work outlive us safely
+  std::unique_ptr<Decoder> decoder_;                       // started by the first decode
   HttpClient client_;  // last: its destructor drops the callbacks that point at this loader
 };
 

@@ -11,10 +11,18 @@ class RawImage : public Cloneable<RawImage, Graphic> {
  public:
   TexturePtr texture;
   Vector4 uvRect{0, 0, 1, 1};
+  // Canvas units (at most half the shorter side): the corners are cut round in the mesh, with
+  // an edge that fades out over kCornerFeather units, so any picture shows rounded without
+  // touching its pixels. Touches still hit the whole rect.
+  float cornerRadius = 0;
+  static constexpr float kCornerFeather = 1.5f;
 
  protected:
   void PopulateMesh(Mesh& mesh, const Rect& r, const Vector4& vertexColor) override;
-  void AddMeshKey(MeshKey& key) override { key.Add(uvRect); }
+  void AddMeshKey(MeshKey& key) override {
+    key.Add(uvRect);
+    key.Add(cornerRadius);
+  }
   TexturePtr mainTexture() const override { return texture; }
 };
 

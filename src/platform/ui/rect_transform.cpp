@@ -72,6 +72,17 @@ void RectTransform::SetPivot(Vector2 v) {
   ChangeLayout([&](Vector2&) { pivot_ = v; });
 }
 void RectTransform::SetAnchoredPosition(Vector2 v) { PlaceIn(RectOf(parent()), v); }
+
+void RectTransform::CopyPlacement(const Transform& original) {
+  const auto* rt = dynamic_cast<const RectTransform*>(&original);
+  if (!rt) {
+    Transform::CopyPlacement(original);
+    return;
+  }
+  const float z = original.localPosition().z;
+  PlaceIn(RectOf(parent()), rt->anchoredPosition());
+  if (localPosition().z != z) SetLocalPosition(Vector3(Vector2(localPosition()), z));
+}
 void RectTransform::SetSizeDelta(Vector2 v) {
   if (v == sizeDelta_) return;
   ChangeLayout([&](Vector2&) { sizeDelta_ = v; });

@@ -61,6 +61,8 @@ class RectTransform : public Cloneable<RectTransform, Transform> {
   static bool ScreenToLocal(const Transform& t, const Camera& camera, Vector2 screen,
                             Vector2& local);
 
+  void CopyPlacement(const Transform& original) override;
+
  protected:
   void OnParentChanged(Transform* oldParent, bool keptWorld) override;
 

@@ -87,6 +87,8 @@ TEST_F(ImageLoaderTest, FirstLoadDownloadsAndCachesSecondLoadReadsTheCacheOnly) 
   ASSERT_EQ(LoadAndWait(loader, url, first), std::optional<bool>(true)) << loader.error();
   EXPECT_TRUE(loader.succeeded());
   EXPECT_EQ(loader.progress(), 1.0f);
+  loader.ClearSuccess();
+  EXPECT_EQ(loader.state(), ImageLoader::State::Idle);
   ASSERT_TRUE(first->texture);
   EXPECT_EQ(first->texture->width, 4);
   EXPECT_EQ(first->texture->height, 3);

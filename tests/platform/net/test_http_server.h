@@ -27,6 +27,7 @@ class TestHttpServer {
     std::multimap<std::string, std::string> headers;
     bool chunked = false;  // no Content-Length: the size is only known by reading
     bool stall = false;    // never answers until the server stops
+    int delayMs = 0;       // answers this long after the request came
   };
 
   TestHttpServer() {
@@ -108,6 +109,10 @@ class TestHttpServer {
         res.status = 503;
         return;
       }
+    }
+    if (route.delayMs > 0) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait_for(lock, std::chrono::milliseconds(route.delayMs), [this] { return stopping_; });
     }
     res.status = route.status;
     for (const auto& [name, value] : route.headers) res.set_header(name.c_str(), value);

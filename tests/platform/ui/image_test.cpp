@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "platform/ui/canvas_group.h"
@@ -201,6 +202,44 @@ TEST(RawImage, ShowsTheUvRectOfItsTexture) {
   ASSERT_TRUE(white);
   EXPECT_EQ(white->width, 1);
   EXPECT_EQ(white->pixels, (std::vector<uint8_t>{255, 255, 255, 255}));
+}
+
+TEST(RawImage, RoundedCornersCutTheMeshNotThePicture) {
+  UiScene s;
+  auto go = s.Box("raw", nullptr, {0, 0}, {200, 100}, false);
+  auto raw = go->AddComponent<RawImage>();
+  raw->texture = Tex(8, 8);
+  raw->uvRect = Vector4(0.5f, 0, 0.5f, 1);
+  const Rect r = RT(go)->rect();
+  for (float radius : {20.0f, 500.0f}) {  // 500: no more than half the shorter side
+    raw->cornerRadius = radius;
+    MeshPtr m = raw->canvasMesh();
+    ASSERT_TRUE(m);
+    const float cut = std::min(radius, 50.0f);
+    int clear = 0;
+    for (size_t i = 0; i < m->vertices.size(); ++i) {
+      const Vector2 p(m->vertices[i].x, m->vertices[i].y);
+      // Distance outside the rounded rect of radius `cut`.
+      const float cx = std::clamp(p.x, r.x + cut, r.xMax() - cut);
+      const float cy = std::clamp(p.y, r.y + cut, r.yMax() - cut);
+      const float outside = std::hypot(p.x - cx, p.y - cy) - cut;
+      const bool opaque = m->colors[i].w > 0;
+      clear += !opaque;
+      EXPECT_LE(outside, opaque ? 0.01f : RawImage::kCornerFeather / 2 + 0.01f) << radius;
+      if (!opaque) {
+        EXPECT_GE(outside, 0.0f) << radius;
+      }
+      EXPECT_GE(m->uv[i].x, 0.5f - 1e-5f);
+      EXPECT_LE(m->uv[i].x, 1.0f + 1e-5f);
+    }
+    EXPECT_GT(clear, 8);  // the smoothed edge
+    // The corner itself is not drawn: no vertex near it.
+    for (const auto& v : m->vertices)
+      EXPECT_GT(std::hypot(v.x - r.xMax(), v.y - r.yMax()), cut * 0.25f);
+  }
+  EXPECT_TRUE(raw->texture->pixels == std::vector<uint8_t>(8 * 8 * 4, 255));
+  raw->cornerRadius = 0;  // back to the plain quad
+  EXPECT_EQ(raw->canvasMesh()->vertices.size(), 4u);
 }
 
 }  // namespace

@@ -200,5 +200,29 @@ TEST(RectTransform, InstantiateKeepsTheRectTransform) {
   EXPECT_FLOAT_EQ(RT(child)->rect().width, 392);
 }
 
+// A row template laid out in a list, copied and put in another list of the same width: its
+// parts sit in the copy as they sit in the template, though the copy starts without a parent.
+TEST(RectTransform, ACopyOfALaidOutNodeKeepsItsChildrensPlaces) {
+  Engine e;
+  auto list = CreateUIObject("list", nullptr);
+  RT(list)->SetSizeDelta({1080, 1900});
+  auto row = CreateUIObject("row", list->transform());
+  RT(row)->Place({0, 1}, {1, 1}, {.5f, 1}, {0, -40}, {0, 500});
+  auto left = CreateUIObject("left", row->transform());
+  RT(left)->SetAnchors({0, 0}, {0.5f, 1});
+  RT(left)->SetOffsetMin({36, 14});
+  RT(left)->SetOffsetMax({-14, -14});
+  auto other = CreateUIObject("other", nullptr);
+  RT(other)->SetSizeDelta({1080, 600});
+  auto copy = Instantiate(row);
+  copy->transform()->SetParent(other->transform(), false);
+  auto* copyLeft = dynamic_cast<RectTransform*>(copy->transform()->Find("left"));
+  ASSERT_NE(copyLeft, nullptr);
+  EXPECT_EQ(RT(copy)->anchoredPosition(), Vector2(0, -40));
+  EXPECT_EQ(copyLeft->offsetMin(), Vector2(36, 14));
+  EXPECT_EQ(copyLeft->offsetMax(), Vector2(-14, -14));
+  EXPECT_EQ(copyLeft->localPosition(), left->transform()->localPosition());
+}
+
 }  // namespace
 }  // namespace engine

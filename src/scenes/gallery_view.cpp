@@ -1,0 +1,127 @@
+#include "scenes/gallery_view.h"
+
+#include "board/common_ultilities.h"
+#include "menu/categories_scroll.h"
+#include "menu/puzzle_item.h"
+#include "menu/scroll_puzzle.h"
+#include "platform/core/time.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
+#include "platform/ui/rect_mask_2d.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/recycling_list.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/text.h"
+#include "scenes/board_art.h"
+#include "scenes/palette.h"
+#include "scenes/ui_kit.h"
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Vector2;
+
+namespace {
+
+using namespace gallery_view;
+
+// Turns its object steadily while it is shown.
+class Spin : public engine::Cloneable<Spin> {
+ public:
+  float degreesPerSecond = -300;
+  void Update() override {
+    engine::Vector3 e = transform()->localEulerAngles();
+    e.z += degreesPerSecond * engine::Time::unscaledDeltaTime();
+    if (e.z <= -360 || e.z >= 360) e.z = 0;
+    transform()->SetLocalEulerAngles(e);
+  }
+};
+
+engine::RectTransform* RT(const Ref<GameObject>& go) {
+  return static_cast<engine::RectTransform*>(go->transform());
+}
+
+void Stretch(const Ref<GameObject>& go, Vector2 offsetMin, Vector2 offsetMax) {
+  engine::RectTransform* rt = RT(go);
+  rt->SetAnchors({0, 0}, {1, 1});
+  rt->SetOffsetMin(offsetMin);
+  rt->SetOffsetMax(offsetMax);
+}
+
+// One half of the row template: the picture (which takes the press), its badge and spinner.
+void BuildTile(engine::Transform* row, const char* side, bool right,
+               const engine::TexturePtr& placeholder) {
+  auto tile = engine::CreateUIObject(std::string("PuzzleItem.") + side, row);
+  engine::RectTransform* rt = RT(tile);
+  rt->SetAnchors({right ? 0.5f : 0.0f, 0}, {right ? 1.0f : 0.5f, 1});
+  rt->SetOffsetMin({right ? kTileGap / 2 : kTileMargin, kTileGap / 2});
+  rt->SetOffsetMax({right ? -kTileMargin : -kTileGap / 2, -kTileGap / 2});
+  auto picture = tile->AddComponent<engine::RawImage>();
+  picture->texture = placeholder;
+  picture->cornerRadius = kTileCorner;
+  auto button = tile->AddComponent<engine::Button>();
+  button->targetGraphic = picture;
+  button->pressedColor = {0.85f, 0.85f, 0.85f, 1};
+
+  auto badge =
+      ui_kit::Node("Badge", tile->transform(), {{1, 1}, {1, 1}, {1, 1}, {-18, -18}, {150, 60}});
+  auto mark = badge->AddComponent<engine::Image>();
+  mark->raycastTarget = false;
+  auto percent = ui_kit::Label("Percent", badge->transform(),
+                               {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "", 36, true);
+  percent->raycastTarget = false;
+  badge->SetActive(false);
+
+  auto spinner =
+      ui_kit::Node("Spinner", tile->transform(), ui_kit::At({0.5f, 0.5f}, {0, -140}, {72, 72}));
+  auto arc = spinner->AddComponent<engine::Image>();
+  arc->sprite = ui_kit::LoadIcon("spinner");
+  arc->raycastTarget = false;
+  spinner->AddComponent<Spin>();
+  spinner->SetActive(false);
+}
+
+template <class Gallery>
+Ref<Gallery> BuildGallery(engine::Transform* container) {
+  auto list = engine::CreateUIObject("Gallery", container);
+  Stretch(list, {0, 0}, {0, 0});
+  // Presses between the tiles drag the list too.
+  list->AddComponent<engine::Image>()->color = palette::kFadedOut;
+  list->AddComponent<engine::RectMask2D>();
+  auto rows = list->AddComponent<engine::RecyclingList>();
+
+  const engine::TexturePtr placeholder = board_art::PicturePlaceholder();
+  auto row = engine::CreateUIObject("PuzzleItem", list->transform());
+  RT(row)->Place({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, static_cast<float>(kRowHeight)});
+  BuildTile(row->transform(), "left", false, placeholder);
+  BuildTile(row->transform(), "right", true, placeholder);
+  row->AddComponent<PuzzleItem>();
+  rows->SetRowTemplate(row);
+
+  auto temp = engine::CreateUIObject("TempImage", list->transform());
+  auto tempImage = temp->AddComponent<engine::RawImage>();
+  tempImage->raycastTarget = false;
+  temp->SetActive(false);
+
+  auto gallery = list->AddComponent<Gallery>();
+  gallery->infiniteScroll = rows;
+  gallery->tempImage = tempImage;
+  gallery->imgNotLoadSprite = placeholder;
+  gallery->height = kRowHeight;
+  gallery->imgTick = ui_kit::LoadIcon("badge_done");
+  gallery->imgNotTick = ui_kit::LoadIcon("badge_progress");
+  // Two wheel steps a row.
+  rows->scrollRect()->scrollSensitivity =
+      static_cast<float>(kRowHeight) * CommonUltilities::GetRescaleRatio() / 2;
+  return gallery;
+}
+
+}  // namespace
+
+Ref<ScrollPuzzle> BuildMainGallery(engine::Transform* container) {
+  return BuildGallery<ScrollPuzzle>(container);
+}
+
+Ref<CategoriesScroll> BuildCategoryGallery(engine::Transform* container) {
+  return BuildGallery<CategoriesScroll>(container);
+}
