@@ -120,15 +120,22 @@ TEST_F(StateDumpRecords, TheNodesAPressReachesAndWhereATapLands) {
 
   StartGame(3);
   json ui = BuildStateDump()["ui"];
-  // The dock first, then its toolbar, drawn over it.
-  EXPECT_EQ(names(ui), (std::vector<std::string>{"PuzzleScroll", "ShowCornerPuzzleButton",
-                                                 "MoveInPuzzle", "HomeButton"}));
+  // The dock first, then its toolbar, drawn over it; then the balance, the settings and the
+  // closed extension's tab (its buttons lie off the screen).
+  EXPECT_EQ(names(ui),
+            (std::vector<std::string>{"PuzzleScroll", "ShowCornerPuzzleButton", "MoveInPuzzle",
+                                      "HomeButton", "InGameButton(3)", "CoinBankButton",
+                                      "SettingButton", "InGameButton(6)"}));
   const engine::Vector2 home = centre(ui, "HomeButton");
   engine::Vector2 tap(-1);
   ASSERT_TRUE(TapPoint("HomeButton", tap));
   EXPECT_NEAR(tap.x, home.x, 0.02f);
   EXPECT_NEAR(tap.y, home.y, 0.02f);
   press(home);
+  // The confirmation covers everything else.
+  ui = BuildStateDump()["ui"];
+  EXPECT_EQ(names(ui), (std::vector<std::string>{"InGameButton(5)/close", "BackToHome"}));
+  press(centre(ui, "BackToHome"));
   ASSERT_EQ(engine_->activeScene()->name(), "MainMenu");
 
   ui = BuildStateDump()["ui"];
