@@ -10,6 +10,7 @@
 #include "pieces/puzzle_controller.h"
 #include "platform/core/random.h"
 #include "platform/storage/player_prefs.h"
+#include "platform/ui/scroll_rect.h"
 #include "services/ad_manager.h"
 #include "services/fire_base_manager.h"
 
@@ -72,8 +73,14 @@ void PlayerController::NewHintSkill(int skillCost) {
   }
   if (puzzleScrollContent) {
     const engine::Vector3 p = puzzleScrollContent->localPosition();
-    if (p.x < -kSlot * placed + CommonUltilities::GetRescaleRatio() * kScrollBound)
+    if (p.x < -kSlot * placed + CommonUltilities::GetRescaleRatio() * kScrollBound) {
       puzzleScrollContent->SetLocalPosition({p.x + kSlot * placed, p.y, p.z});
+      // Never past the tray's start: the tray stands still while the piece is out, and would
+      // show an empty slot there.
+      if (puzzleScroll)
+        puzzleScroll->SetHorizontalNormalizedPosition(
+            std::clamp(puzzleScroll->horizontalNormalizedPosition(), 0.0f, 1.0f));
+    }
   }
   // A piece the player holds (another finger than the one on the button) stays in the hand.
   if (held && held->GetComponent<PuzzleController>() &&
