@@ -6,6 +6,7 @@
 
 #include "platform/device/desktop_device.h"
 #include "platform/services/ad_network.h"
+#include "platform/storage/player_prefs.h"
 #include "puzzle/input_script.h"
 #include "services/ad_manager.h"
 #include "support/game_scene_fixture.h"
@@ -151,4 +152,40 @@ TEST_F(StateDumpRecords, TheNodesAPressReachesAndWhereATapLands) {
   const json board = BuildStateDump()["board"];
   EXPECT_EQ(board["size"], json::array({8, 8}));
   EXPECT_EQ(board["isRotatingMode"], true);
+}
+
+TEST_F(StateDumpRecords, TheToolbarAndTheHintButtonAsThePlayerSeesThem) {
+  engine::PlayerPrefs::SetInt("coin", 12);
+  StartGame(6);
+  json game = BuildStateDump()["game"];
+  EXPECT_EQ(game["toolbar"], json({{"extensionOpen", false},
+                                   {"lockOn", false},
+                                   {"backgroundIndex", 0},
+                                   {"previewShown", false},
+                                   {"confirmHomeOpen", false},
+                                   {"panels", json::array()}}));
+  EXPECT_EQ(game["hintButton"],
+            json({{"showsPrice", true}, {"price", 10}, {"showsWatchIcon", false}}));
+
+  ASSERT_TRUE(TapUi("InGameButton(6)"));
+  RunFrames(30);
+  ASSERT_TRUE(TapUi("InGameButton(1)"));
+  ASSERT_TRUE(TapUi("InGameButton(3)"));  // paid: 2 coins left, below the price
+  ASSERT_TRUE(TapUi("InGameButton(2)"));  // the picker takes the dock's place
+  ASSERT_TRUE(TapUi("ChangeBackGroundButton(3)"));
+  game = BuildStateDump()["game"];
+  EXPECT_EQ(game["toolbar"]["extensionOpen"], true);
+  EXPECT_EQ(game["toolbar"]["lockOn"], true);
+  EXPECT_EQ(game["toolbar"]["backgroundIndex"], 3);
+  EXPECT_EQ(game["toolbar"]["panels"], json::array({"BackgroundScroll"}));
+  EXPECT_EQ(game["coins"], 2);
+  EXPECT_EQ(game["hintButton"],
+            json({{"showsPrice", false}, {"price", 10}, {"showsWatchIcon", true}}));
+
+  ASSERT_TRUE(TapUi("InGameButton(2)/close"));
+  ASSERT_TRUE(TapUi("HomeButton"));
+  game = BuildStateDump()["game"];
+  EXPECT_EQ(game["toolbar"]["confirmHomeOpen"], true);
+  EXPECT_EQ(game["toolbar"]["panels"], json::array({"ConfirmGoToMenuPanel"}));
+  EXPECT_EQ(game["isSettingOpen"], true);
 }
