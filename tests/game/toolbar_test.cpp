@@ -405,3 +405,34 @@ TEST_F(ToolbarTest, DuringTheVictoryThePreviewWaitsForTheVictorysFadeAndTheVicto
   EXPECT_EQ(engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0), coins);
   EXPECT_EQ(Notification(), "Using Hint");
 }
+
+TEST_F(ToolbarTest, TwoPressesInOneFrameFollowTheRules) {
+  StartGame(6);
+  // One finger resting between the board and the dock: the presses below count.
+  Down({0.5f * engine_->screenWidth(), 0.45f * engine_->screenHeight()});
+  RunFrames(1);
+  const float arrow = gm().arrowImage->transform()->localEulerAngles().y;
+  const float closed = ExtensionX();
+  const float width =
+      static_cast<engine::RectTransform*>(gm().extensionTransform.get())->rect().width;
+  gm().InGameButton(6);
+  gm().InGameButton(6);  // the slide has begun: refused
+  EXPECT_TRUE(gm().isOpenExtension);
+  EXPECT_NEAR(std::fabs(gm().arrowImage->transform()->localEulerAngles().y - arrow), 180, 1e-3f);
+  gm().InGameButton(4);
+  gm().InGameButton(4);  // the fade has begun: refused
+  EXPECT_TRUE(gm().isShowingPreview);
+  gm().InGameButton(1);
+  gm().InGameButton(1);  // each press toggles
+  EXPECT_FALSE(gm().cameraControl->isLockMoveScreen);
+  EXPECT_EQ(gm().textNotification->text, "Unlock Screen");
+  gm().InGameButton(5);
+  gm().InGameButton(5);
+  EXPECT_FALSE(gm().confirmGoToMenuPanel->activeSelf());
+  EXPECT_FALSE(gm().isSettingOpen);
+  Up();
+  RunFrames(30);
+  EXPECT_FLOAT_EQ(ExtensionX(), closed - width);  // slid once, all the way
+  EXPECT_FALSE(gm().isRunningExtensionCour);
+  EXPECT_GE(gm().previewImage->color.a, 1.0f);
+}
