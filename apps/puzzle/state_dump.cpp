@@ -1,6 +1,7 @@
 #include "puzzle/state_dump.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "board/game_config.h"
 #include "board/puzzle_generator.h"
@@ -14,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/device/desktop_device.h"
 #include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/services/ad_network.h"
 #include "platform/storage/file_system.h"
 #include "platform/storage/player_prefs.h"
@@ -29,6 +31,44 @@ using nlohmann::json;
 namespace {
 
 json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
+
+bool Active(const engine::Ref<engine::GameObject>& go) { return go && go->activeSelf(); }
+
+// The toolbar's state as the player sees it; neutral outside the game scene.
+json ToolbarState(const GameManager* gm) {
+  json t = {{"extensionOpen", false}, {"lockOn", false},          {"backgroundIndex", -1},
+            {"previewShown", false},  {"confirmHomeOpen", false}, {"panels", json::array()}};
+  if (!gm) return t;
+  t["extensionOpen"] = gm->isOpenExtension;
+  t["lockOn"] = gm->cameraControl && gm->cameraControl->isLockMoveScreen;
+  if (gm->backgroundImage)
+    for (size_t i = 0; i < gm->backgroundArray.size(); ++i)
+      if (gm->backgroundArray[i] == gm->backgroundImage->sprite)
+        t["backgroundIndex"] = static_cast<int>(i);
+  t["previewShown"] = gm->isShowingPreview;
+  t["confirmHomeOpen"] = Active(gm->confirmGoToMenuPanel);
+  for (const auto* panel : {&gm->settingPanel, &gm->coinBankPanel, &gm->confirmGoToMenuPanel,
+                            &gm->rateAppPanel, &gm->backgroundScroll})
+    if (Active(*panel)) t["panels"].push_back((*panel)->name);
+  return t;
+}
+
+// What the hint button shows: the price with its coin, or the watch-an-advert icon.
+json HintButtonState(const GameManager* gm) {
+  json h = {{"showsPrice", false}, {"price", 0}, {"showsWatchIcon", false}};
+  if (!gm) return h;
+  h["showsPrice"] = Active(gm->textCoinAmount) && Active(gm->coinIcon);
+  h["showsWatchIcon"] = Active(gm->watchIcon);
+  int price = gm->hintCost;
+  if (gm->textCoinAmount)
+    if (auto label = gm->textCoinAmount->GetComponentInChildren<engine::Text>(true)) {
+      char* end = nullptr;
+      const long shown = std::strtol(label->text.c_str(), &end, 10);
+      if (end && *end == '\0' && !label->text.empty()) price = static_cast<int>(shown);
+    }
+  h["price"] = price;
+  return h;
+}
 json Vec2(const engine::Vector2& v) { return json::array({v.x, v.y}); }
 
 const char* MergeName(PuzzleController::MergeDirection d) {
@@ -241,6 +281,8 @@ json BuildStateDump() {
       cameraState["isDragScreen"] = gm->cameraControl->isDragScreen;
     }
   }
+  game["toolbar"] = ToolbarState(gm.get());
+  game["hintButton"] = HintButtonState(gm.get());
   d["game"] = game;
   json data = {{"slots", 0},
                {"inCompletedLink", 0},

@@ -4,6 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/transform.h"
+#include "services/admob.h"
 
 class PuzzleController;
 
@@ -12,8 +13,9 @@ class ScrollRect;
 }
 
 // Arbitrates between the piece tray and the pieces: which piece is held, and when a gesture
-// belongs to the tray.
-class PlayerController : public engine::Component {
+// belongs to the tray. It also gives the hint, paid in coins or for a rewarded video (the
+// advert's listener under "hint").
+class PlayerController : public engine::Component, public Admob::IAdInterface {
  public:
   engine::Ref<engine::ScrollRect> puzzleScroll;
   engine::Ref<engine::Transform> boardPuzzle;
@@ -50,6 +52,20 @@ class PlayerController : public engine::Component {
   void SetIsFirstTimerEnterTrue() { isFirstTimeEnter = true; }
   bool GetIsDraggingScroll() const { return isDraggingScroll; }
   engine::Ref<engine::GameObject> GetCurrClickPuzzle() const { return currClickPuzzle; }
+
+  // The hint (player_controller_hint.cpp): one free piece, and its connected neighbour when that
+  // is free too, flies home. Nothing while the puzzle is complete or no piece is free. At the
+  // price or above (remote "hint_money") it is paid and logged ("use_hint"); below it a rewarded
+  // video is asked for, and the hint follows when the video closes after earning its reward.
+  void HintSkill();
+  // Fills randomList with the pieces neither home, nor in a group, nor in the player's hand;
+  // true when there is one.
+  bool CheckHintUse();
+  // Places one of randomList (and maybe its neighbour), then takes `skillCost` coins.
+  void NewHintSkill(int skillCost);
+  void MovePuzzleToRightSpot(engine::Ref<engine::GameObject> _puzzleONe);
+  void onRewardedVideo() override { isReward = true; }
+  void onAdClosed() override;
 
   // Per-board value for 6, 8, 10, 11, 12 or 20 columns; other counts leave it unchanged.
   void OnInitMoveInDistance(int column);

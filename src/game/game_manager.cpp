@@ -1,5 +1,8 @@
 #include "game/game_manager.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "board/game_config.h"
 #include "board/pass_information.h"
 #include "board/puzzle_generator.h"
@@ -52,6 +55,11 @@ int GameManager::BaseReward(int totalPieces, bool rotationMode) {
       return 0;
   }
   return rotationMode ? normal * 2 : normal;
+}
+
+int GameManager::AddCoins(int balance, int64_t change) {
+  const int64_t sum = static_cast<int64_t>(balance) + change;
+  return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 void GameManager::OnInit() {
@@ -129,8 +137,8 @@ void GameManager::IncreaseCurrentScore() {
   int balance = engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0);
   const int base = BaseReward(totalScore, puzzleManager && puzzleManager->isRotatingMode);
   if (base > 0) {
-    const int won = base * FireBaseManager::GetCoinReward();
-    balance += won;
+    const int won = AddCoins(0, static_cast<int64_t>(base) * FireBaseManager::GetCoinReward());
+    balance = AddCoins(balance, won);
     if (coinTextWin) coinTextWin->text = std::to_string(won);
   }
   if (coinText) coinText->text = std::to_string(balance);
@@ -157,13 +165,12 @@ engine::Routine GameManager::WinGameCour() {
         size < target ? std::min(size + 0.05f, target) : std::max(size - 0.05f, target);
     co_await engine::NextFrame();
   }
-  isShowingPreview = true;
-  if (previewButtonImage && previewButtonOn) {
-    previewButtonImage->sprite = previewButtonOn;
-    previewButtonImage->SetNativeSize();
-  }
+  // The player's own preview fade gives way, and the button waits for this one as for its own:
+  // a fade out running against it would hold the picture half shown and the victory with it.
+  if (previewFade_) StopRoutine(previewFade_);
+  isRunningPreviewEffect = true;
+  ShowPreviewFade(true);
   if (previewImage) {
-    FadeInSprite(previewImage);
     // A named awaiter: GCC 12 mishandles temporaries with captures in a co_await expression.
     engine::WaitUntil shown{[p = previewImage] { return !p || p->color.a >= 1.0f; }};
     co_await shown;
@@ -222,14 +229,15 @@ void GameManager::InitCoinText() {
 }
 
 void GameManager::IncreaseCoin(int number) {
-  const int balance = engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0) + number;
+  const int balance = AddCoins(engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0), number);
   engine::PlayerPrefs::SetInt(GameConfig::PREF_COIN, balance);
   if (coinText) coinText->text = std::to_string(balance);
   ApplyHintButtonRule(balance);
 }
 
 void GameManager::DecreaseCoin(int number) {
-  const int balance = engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0) - number;
+  const int balance = AddCoins(engine::PlayerPrefs::GetInt(GameConfig::PREF_COIN, 0),
+                               -static_cast<int64_t>(number));
   engine::PlayerPrefs::SetInt(GameConfig::PREF_COIN, balance);
   if (coinText) coinText->text = std::to_string(balance);
   ApplyHintButtonRule(balance);

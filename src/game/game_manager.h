@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ class GameManager : public engine::Component {
 
   // Coins paid for the last piece, before the remote multiplier; 0 for a board outside the table.
   static int BaseReward(int totalPieces, bool rotationMode);
+  // `balance` + `change`, held within the int range: the stored balance never wraps round.
+  static int AddCoins(int balance, int64_t change);
 
   void Awake() override;
   void Start() override { OnInit(); }
@@ -88,10 +91,42 @@ class GameManager : public engine::Component {
   // Back to the menu (bound to the home control).
   void BackToHome();
 
-  // The coin balance (stored "coin") and the hint button's look.
+  // The coin balance (stored "coin") and the hint button's look: below the hint's price it shows
+  // the watch-an-advert icon, else the price with a coin. A balance that would pass the int
+  // range stays at its end.
   void InitCoinText();
   void IncreaseCoin(int number);
   void DecreaseCoin(int number);
+
+  // The toolbar and its panels (game_manager_toolbar.cpp), bound to the scene's controls.
+  // 0 home (nothing), 1 lock, 2 background picker, 3 hint, 4 preview, 5 the confirmation before
+  // going home, 6 the sliding extension; only while exactly one touch is on the screen (the mouse
+  // is one), so two fingers press nothing here.
+  void InGameButton(int _index);
+  void LockMoveScreen();
+  void OpenCloseBackGroundScroll();
+  // Shows and stores background `index` (one of backgroundArray); the picker stays open.
+  void ChangeBackGroundButton(int index);
+  // Fades the whole picture in or out over the board; refused while a fade runs.
+  void ShowPreviewImage();
+  // Slides the extension left (open) or right (closed) by its own width, 25 units a frame;
+  // refused while it slides.
+  void OpenCloseExtension();
+  engine::Routine OpenExtensionCour();
+  engine::Routine CloseExtensionCour();
+  void MoveInButton();
+  // The modal panels: each writes its own new visibility into isSettingOpen.
+  void OpenCoinBankButton();
+  void SettingButton();
+  // Crossed names: MusicButton switches the sound effects, SoundEffectButton the music.
+  void MusicButton();
+  void SoundEffectButton();
+  void PolicyButton();
+  void RateAppButton();
+  void SetIsOpenningSetting(bool _isOpenSetting) { isSettingOpen = _isOpenSetting; }
+  bool GetIsOpenExtension() const { return isOpenExtension; }
+  bool GetIsOpenBackGroundScroll() const { return isBackgroundScrollOn; }
+  bool GetIsShowingPreviewImage() const { return isShowingPreview; }
 
   // Interface effects (game_manager_effects.cpp): fades of 0.1 alpha a frame, a shrink, the
   // notification pop-up and the coin flight. Each starter returns at once; the effect runs on.
@@ -139,4 +174,12 @@ class GameManager : public engine::Component {
  private:
   using Registry = engine::Singleton<GameManager>;
   void ApplyHintButtonRule(int balance);
+  void ShowPreviewFade(bool shown);
+  // Plays the pop-up sound and shows the panel if hidden, hides it if shown; isSettingOpen
+  // follows it.
+  void TogglePanel(const engine::Ref<engine::GameObject>& panel);
+  engine::Routine SlideExtension(float dx);
+  // The preview's running fade: the victory's own fade-in replaces it, or the two would cancel
+  // out and the victory would wait for a picture that never shows.
+  engine::RoutineHandle previewFade_;
 };

@@ -1,6 +1,7 @@
 #include "scenes/board_art.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -65,7 +66,8 @@ engine::TexturePtr Felt(int w, int h, uint32_t seed) {
   return Cloth(w, h, seed, c.r, c.g, c.b, 0, 0);
 }
 
-engine::TexturePtr Background(int index) {
+namespace {
+engine::TexturePtr MakeBackground(int index) {
   switch (index) {
     case 1:
       return Cloth(512, 1024, 11, 0.16f, 0.33f, 0.24f, 0, 0);  // baize
@@ -75,9 +77,29 @@ engine::TexturePtr Background(int index) {
       return Cloth(512, 1024, 13, 0.50f, 0.35f, 0.22f, 0.0f, 3.0f);  // wood
     case 4:
       return Cloth(512, 1024, 14, 0.24f, 0.26f, 0.29f, 0.2f, 0.0f);  // slate
+    case 5:
+      return Cloth(512, 1024, 15, 0.78f, 0.70f, 0.56f, 0.3f, 0.3f);  // sand
+    case 6:
+      return Cloth(512, 1024, 16, 0.66f, 0.72f, 0.78f, 0.0f, 0.0f);  // mist
+    case 7:
+      return Cloth(512, 1024, 17, 0.60f, 0.68f, 0.56f, 0.5f, 0.5f);  // sage
+    case 8:
+      return Cloth(512, 1024, 18, 0.11f, 0.15f, 0.26f, 0.0f, 0.0f);  // midnight
+    case 9:
+      return Cloth(512, 1024, 19, 0.30f, 0.17f, 0.25f, 0.4f, 0.4f);  // plum
     default:
       return Felt(512, 1024, 7);
   }
+}
+}  // namespace
+
+engine::TexturePtr Background(int index) {
+  // Drawn once per process: each scene load shows them all in the picker, and a cloth takes tens
+  // of milliseconds to weave.
+  static std::array<engine::TexturePtr, kBackgroundCount> made;
+  if (index < 0 || index >= kBackgroundCount) index = 0;
+  if (!made[index]) made[index] = MakeBackground(index);
+  return made[index];
 }
 
 engine::TexturePtr RoundedRect(int size, int radius) {

@@ -15,8 +15,10 @@ engine::TexturePtr RoundedTopStrip(int width, int height, int radius);
 // A faint plate that marks the board area.
 engine::TexturePtr BoardPlate();
 // The board's backgrounds, by index (the background picker's choices): felt, baize, linen, wood,
-// slate.
-constexpr int kBackgroundCount = 5;
+// slate, then the light sand, mist and sage, then the dark midnight and plum. Each is a cloth of
+// one colour, so the pieces' picture stands out on it. Made once and shared; an index outside
+// them answers the felt.
+constexpr int kBackgroundCount = 10;
 engine::TexturePtr Background(int index);
 // A white rounded rectangle for nine-sliced panels and buttons (radius in pixels).
 engine::TexturePtr RoundedRect(int size, int radius);

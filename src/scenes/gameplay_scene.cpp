@@ -25,6 +25,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "scenes/board_art.h"
+#include "scenes/gameplay_toolbar.h"
 #include "scenes/palette.h"
 #include "scenes/piece_templates.h"
 #include "scenes/rect_collider_fit.h"
@@ -68,19 +69,36 @@ void BuildGameDisplays(engine::Transform* canvas, engine::Transform* dock, GameM
   // can lie under it, and a tap meant to turn that piece would leave the game. A child of the
   // dock like the other toolbar buttons, so a finger pulling a piece up out of the tray across it
   // does not leave the tray early.
+  // It asks first (the confirmation panel); leaving is the panel's "BackToHome".
   ui_kit::IconButton("HomeButton", dock, {0, 0}, {310, geo::kToolbarY}, ui_kit::LoadIcon("home"),
                      [gmRef] {
-                       if (gmRef) gmRef->BackToHome();
+                       if (gmRef) gmRef->InGameButton(5);
                      });
 
   auto coins =
-      ui_kit::Panel("CoinBalance", canvas, {{1, 1}, {1, 1}, {1, 0.5f}, {-40, -110}, {300, 110}},
+      ui_kit::Panel("CoinBalance", canvas, {{1, 1}, {1, 1}, {1, 0.5f}, {-40, -110}, {340, 110}},
                     palette::kSurfaceBadge);
   auto coinIcon = ui_kit::Node("CoinIcon", coins->transform(), At({0, 0.5f}, {60, 0}, {84, 84}));
-  coinIcon->AddComponent<engine::Image>()->sprite = ui_kit::LoadIcon("coin");
-  gm.coinText = ui_kit::Label("CoinText", coins->transform(), At({0.5f, 0.5f}, {40, 0}, {190, 90}),
+  auto coinImage = coinIcon->AddComponent<engine::Image>();
+  coinImage->sprite = ui_kit::LoadIcon("coin");
+  coinImage->raycastTarget = false;
+  gm.coinText = ui_kit::Label("CoinText", coins->transform(), At({0.5f, 0.5f}, {0, 0}, {170, 90}),
                               "0", 54, true);
+  gm.coinText->raycastTarget = false;
   gm.coinDestination = engine::RefTo(coinIcon->transform());
+  // The whole balance opens the coin bank; the plus at its end says so.
+  auto bank = ui_kit::Node("CoinBankButton", coins->transform(),
+                           {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  bank->AddComponent<engine::Image>()->color = palette::kFadedOut;
+  auto plus = ui_kit::Node("CoinBankPlus", bank->transform(), At({1, 0.5f}, {-50, 0}, {68, 68}))
+                  ->AddComponent<engine::Image>();
+  plus->sprite = ui_kit::LoadIcon("plus");
+  plus->raycastTarget = false;
+  auto bankButton = bank->AddComponent<engine::Button>();
+  bankButton->targetGraphic = plus;
+  bankButton->onClick.push_back([gmRef] {
+    if (gmRef) gmRef->OpenCoinBankButton();
+  });
 
   // The victory: a decoration that shrinks away, the puzzle-complete display, the coins won.
   auto victory = ui_kit::Node("VictoryObject", canvas, At({0.5f, 0.5f}, {0, 380}, {420, 420}));
@@ -277,8 +295,8 @@ void BuildGameplay() {
   corner->GetComponent<engine::Button>()->onClick.push_back([g] {
     if (g) g->ShowCornerPuzzleButton();
   });
-  moveIn->GetComponent<engine::Button>()->onClick.push_back([g] {
-    if (g) g->MoveInPuzzle();
+  moveIn->GetComponent<engine::Button>()->onClick.push_back([gm] {
+    if (gm) gm->MoveInButton();
   });
   if (auto trigger = tray.scroll->GetComponent<EventTrigger>()) {
     auto p = player;
@@ -300,11 +318,13 @@ void BuildGameplay() {
     };
   }
 
-  BuildGameDisplays(canvasGo->transform(), tray.strip, *gm);
   gm->previewImage = preview;
   gm->backgroundImage = background;
   gm->backgroundArray = backgrounds;
   gm->puzzleScroll = engine::RefTo(tray.strip)->gameObject();
+  BuildGameDisplays(canvasGo->transform(), tray.strip, *gm);
+  BuildToolbar(canvasGo->transform(), tray.strip, *gm);
+  BuildGamePanels(canvasGo->transform(), *gm);
 
   gm->puzzleManager = generator;
   gm->playerController = player;

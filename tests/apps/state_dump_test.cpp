@@ -6,6 +6,7 @@
 
 #include "platform/device/desktop_device.h"
 #include "platform/services/ad_network.h"
+#include "platform/storage/player_prefs.h"
 #include "puzzle/input_script.h"
 #include "services/ad_manager.h"
 #include "support/game_scene_fixture.h"
@@ -120,15 +121,22 @@ TEST_F(StateDumpRecords, TheNodesAPressReachesAndWhereATapLands) {
 
   StartGame(3);
   json ui = BuildStateDump()["ui"];
-  // The dock first, then its toolbar, drawn over it.
-  EXPECT_EQ(names(ui), (std::vector<std::string>{"PuzzleScroll", "ShowCornerPuzzleButton",
-                                                 "MoveInPuzzle", "HomeButton"}));
+  // The dock first, then its toolbar, drawn over it; then the balance, the settings and the
+  // closed extension's tab (its buttons lie off the screen).
+  EXPECT_EQ(names(ui),
+            (std::vector<std::string>{"PuzzleScroll", "ShowCornerPuzzleButton", "MoveInPuzzle",
+                                      "HomeButton", "InGameButton(3)", "CoinBankButton",
+                                      "SettingButton", "InGameButton(6)"}));
   const engine::Vector2 home = centre(ui, "HomeButton");
   engine::Vector2 tap(-1);
   ASSERT_TRUE(TapPoint("HomeButton", tap));
   EXPECT_NEAR(tap.x, home.x, 0.02f);
   EXPECT_NEAR(tap.y, home.y, 0.02f);
   press(home);
+  // The confirmation covers everything else.
+  ui = BuildStateDump()["ui"];
+  EXPECT_EQ(names(ui), (std::vector<std::string>{"InGameButton(5)/close", "BackToHome"}));
+  press(centre(ui, "BackToHome"));
   ASSERT_EQ(engine_->activeScene()->name(), "MainMenu");
 
   ui = BuildStateDump()["ui"];
@@ -144,4 +152,40 @@ TEST_F(StateDumpRecords, TheNodesAPressReachesAndWhereATapLands) {
   const json board = BuildStateDump()["board"];
   EXPECT_EQ(board["size"], json::array({8, 8}));
   EXPECT_EQ(board["isRotatingMode"], true);
+}
+
+TEST_F(StateDumpRecords, TheToolbarAndTheHintButtonAsThePlayerSeesThem) {
+  engine::PlayerPrefs::SetInt("coin", 12);
+  StartGame(6);
+  json game = BuildStateDump()["game"];
+  EXPECT_EQ(game["toolbar"], json({{"extensionOpen", false},
+                                   {"lockOn", false},
+                                   {"backgroundIndex", 0},
+                                   {"previewShown", false},
+                                   {"confirmHomeOpen", false},
+                                   {"panels", json::array()}}));
+  EXPECT_EQ(game["hintButton"],
+            json({{"showsPrice", true}, {"price", 10}, {"showsWatchIcon", false}}));
+
+  ASSERT_TRUE(TapUi("InGameButton(6)"));
+  RunFrames(30);
+  ASSERT_TRUE(TapUi("InGameButton(1)"));
+  ASSERT_TRUE(TapUi("InGameButton(3)"));  // paid: 2 coins left, below the price
+  ASSERT_TRUE(TapUi("InGameButton(2)"));  // the picker takes the dock's place
+  ASSERT_TRUE(TapUi("ChangeBackGroundButton(3)"));
+  game = BuildStateDump()["game"];
+  EXPECT_EQ(game["toolbar"]["extensionOpen"], true);
+  EXPECT_EQ(game["toolbar"]["lockOn"], true);
+  EXPECT_EQ(game["toolbar"]["backgroundIndex"], 3);
+  EXPECT_EQ(game["toolbar"]["panels"], json::array({"BackgroundScroll"}));
+  EXPECT_EQ(game["coins"], 2);
+  EXPECT_EQ(game["hintButton"],
+            json({{"showsPrice", false}, {"price", 10}, {"showsWatchIcon", true}}));
+
+  ASSERT_TRUE(TapUi("InGameButton(2)/close"));
+  ASSERT_TRUE(TapUi("HomeButton"));
+  game = BuildStateDump()["game"];
+  EXPECT_EQ(game["toolbar"]["confirmHomeOpen"], true);
+  EXPECT_EQ(game["toolbar"]["panels"], json::array({"ConfirmGoToMenuPanel"}));
+  EXPECT_EQ(game["isSettingOpen"], true);
 }

@@ -67,6 +67,12 @@ TEST_F(HomeButtonTest, TheHomeButtonStillGoesHome) {
   // In the dock, clear of the tray's strip of pieces below it.
   EXPECT_LT(at.y, 0.3f * engine_->screenHeight());
   TapAt(at);
+  // It asks first; leaving is the confirmation's.
+  EXPECT_EQ(SceneName(), "Gameplay");
+  auto leave = engine::GameObject::Find("BackToHome");
+  ASSERT_TRUE(leave.alive() && leave->activeInHierarchy());
+  ASSERT_TRUE(engine::UiScreenCenter(*leave, at));
+  TapAt(at);
   RunFrames(2);
   EXPECT_EQ(SceneName(), "MainMenu");
 }

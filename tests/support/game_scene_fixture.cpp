@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/game_manager.h"
 #include "game/game_scene.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
 #include "platform/services/remote_config_client.h"
+#include "platform/ui/event_system.h"
 #include "scenes/scene_setup.h"
 #include "services/fire_base_manager.h"
 
@@ -55,6 +57,22 @@ PuzzleGenerator& GameSceneTest::board() {
   return none;
 }
 
+void GameSceneTest::AllHomeBut(std::initializer_list<const PuzzleController*> keep) {
+  auto gm = GameManager::Instance();
+  for (const auto& go : board().defaultPieces) {
+    auto pc = go->GetComponent<PuzzleController>();
+    if (pc->isInRightPos || std::find(keep.begin(), keep.end(), pc.get()) != keep.end()) continue;
+    pc->transform()->SetParent(GameScene::BoardNode(), true);
+    pc->SetScalePuzzle(R());
+    pc->transform()->SetLocalEulerAngles({0, 180, 0});
+    pc->isInScroll = false;
+    pc->SetToRightPos();
+    if (gm) gm->IncreaseCurrentScore();
+  }
+  board().RescaleContentSize(0);
+  RunFrames(2);
+}
+
 engine::Ref<PuzzleController> GameSceneTest::Piece(int column, int row) {
   return board().boardMatrix.at(column).at(row);
 }
@@ -78,6 +96,18 @@ void GameSceneTest::Tap(PuzzleController& piece) {
   std::deque<GesturePlanner::Step> steps;
   GesturePlanner::PlanTap(piece, steps);
   Play(std::move(steps));
+}
+
+::testing::AssertionResult GameSceneTest::TapUi(const std::string& name, int finger) {
+  auto go = engine::GameObject::Find(name);
+  engine::Vector2 at;
+  if (!go.alive() || !engine::UiScreenCenter(*go, at))
+    return ::testing::AssertionFailure() << "no UI node named " << name << " on the screen";
+  engine_->input().PointerDown(finger, at);
+  RunFrames(1);
+  engine_->input().PointerUp(finger);
+  RunFrames(1);
+  return ::testing::AssertionSuccess();
 }
 
 engine::Vector3 GameSceneTest::ViewportToWorld(float vx, float vy) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ class GameSceneTest : public ::testing::Test {
   // Drags a piece so that its pivot ends at `targetPivot` (world) and releases it there.
   void DragTo(PuzzleController& piece, engine::Vector3 targetPivot);
   void Tap(PuzzleController& piece);
+  // Presses the active UI node named `name` at its centre with touch `finger` and lifts it a frame
+  // later, as an input script's `F tap NAME` does; the click has happened when it returns.
+  ::testing::AssertionResult TapUi(const std::string& name, int finger = 0);
   void Down(engine::Vector2 screen) { engine_->input().PointerDown(0, screen); }
   void MoveTo(engine::Vector2 screen) { engine_->input().PointerMove(0, screen); }
   void Up() { engine_->input().PointerUp(0); }
@@ -56,6 +60,9 @@ class GameSceneTest : public ::testing::Test {
   void ScrollTrayTo(PuzzleController& piece);
   // A piece of the board by its home cell, brought into sight in the tray first.
   PuzzleController& InSight(int column, int row);
+
+  // Puts every piece but `keep` home at once, as a restored board has them, counting each.
+  void AllHomeBut(std::initializer_list<const PuzzleController*> keep);
 
   PuzzleGenerator& board();
   engine::Ref<PuzzleController> Piece(int column, int row);
