@@ -91,16 +91,6 @@ void GameManager::OnInit() {
 
 void GameManager::Update() {
   if (auto ads = AdManager::Instance()) ads->OnShowBanner();
-  // The banner lies along the screen's foot: the tray and toolbar stand on it, not under it.
-  if (puzzleScroll) {
-    if (auto* strip = dynamic_cast<engine::RectTransform*>(puzzleScroll->transform())) {
-      const float inset = GameScene::BannerInset();
-      const float top = inset + scene_geometry::kDockHeight / scene_geometry::kCanvasHeight;
-      if (strip->anchorMin().y != inset || strip->anchorMax().y != top) {
-        strip->SetAnchors({0, inset}, {1, top});
-      }
-    }
-  }
 }
 
 void GameManager::SetTotalScore() {

@@ -79,7 +79,7 @@ class GameManager : public engine::Component {
 
   void Awake() override;
   void Start() override { OnInit(); }
-  // Shows a banner that has loaded, and keeps the tray clear of it.
+  // Shows a banner that has loaded (the dock stands on it by itself).
   void Update() override;
   void OnApplicationPause(bool paused) override;
 

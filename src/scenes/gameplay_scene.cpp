@@ -31,6 +31,7 @@
 #include "scenes/rect_collider_fit.h"
 #include "scenes/scene_geometry.h"
 #include "scenes/scene_setup.h"
+#include "scenes/stand_on_banner.h"
 #include "scenes/ui_kit.h"
 
 using engine::GameObject;
@@ -145,6 +146,9 @@ Tray BuildTray(engine::Transform* canvas) {
   auto strip =
       ui_kit::Node("PuzzleScroll", canvas,
                    {{0, 0}, {1, geo::kDockHeight / geo::kCanvasHeight}, {0.5f, 0}, {0, 0}, {0, 0}});
+  // Stands on a banner at the screen's foot, with the toolbar bands above it.
+  auto stand = strip->AddComponent<StandOnBanner>();
+  stand->top = geo::kDockHeight / geo::kCanvasHeight;
   auto image = strip->AddComponent<engine::Image>();
   auto stripTex = board_art::RoundedTopStrip(256, 128, 40);
   auto sprite = engine::Sprite::FromTexture(stripTex);
