@@ -116,6 +116,9 @@ void MainMenuUI::Update() {
   // A card without its picture shows its placeholder, not a white sheet.
   for (const auto& card : {todayChoiceImg, editorChoiceImg})
     if (card) card->color.a = card->texture ? 1.0f : 0.0f;
+  // A category's cover shows as it is once it has come, its placeholder colour until then.
+  for (const auto& cover : categoryCovers)
+    if (cover && cover->texture) cover->color = {1, 1, 1, 1};
   const bool ready[2] = {isLoadingDoneToday, isLoadingDoneEditor};
   for (size_t i = 0; i < cardLoading.size() && i < 2; ++i)
     if (cardLoading[i] && cardLoading[i]->activeSelf() == ready[i])

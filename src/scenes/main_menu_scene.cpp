@@ -397,7 +397,7 @@ void BuildPresentPanel(Menu& m) {
   m.ui->freeCoinImage = AddImage(coin, ui_kit::LoadIcon("coin"), clear);
   m.ui->mainCoinPrefab = coin;
   m.ui->coinAmountReceiveText = ui_kit::Label("CoinAmountReceiveText", c,
-                                              At({0.5f, 1}, {60, -950}, {200, 100}), "", 72, true);
+                                              At({0.5f, 1}, {90, -950}, {200, 100}), "", 72, true);
   m.ui->coinAmountReceiveText->richText = true;
   m.ui->coinAmountReceiveText->alignment = engine::Text::Alignment::MiddleLeft;
   m.ui->textAfterAds2 = ui_kit::Label("TextAfterAds2", c, At({0.5f, 1}, {0, -1045}, {700, 80}),
@@ -426,7 +426,7 @@ void SettingRow(Menu& m, Transform* card, int row, const std::string& text, cons
 
 void BuildSettingsPanel(Menu& m) {
   Ref<GameObject> card;
-  auto panel = Modal("SettingPanel", m.canvas, {880, 1100}, card);
+  auto panel = Modal("SettingPanel", m.canvas, {880, 1000}, card);
   m.ui->settingPanel = panel;
   Transform* c = card->transform();
   Title("SettingTitle", c, "Settings");
