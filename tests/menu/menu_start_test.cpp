@@ -374,3 +374,44 @@ TEST_F(MenuStartTest, TheStartAndContinueShowTheirInterstitials) {
   ASSERT_TRUE(RunUntil([&] { return InGame(); }));
   EXPECT_EQ(network.stats().interstitialsShown.at("continue_game"), 1);
 }
+
+TEST_F(MenuStartTest, PanelsClosedInAnyOrderLeaveNoSlotBehindAndLoseNone) {
+  const std::string unfinished = ThumbnailLink("FoodAsset", 2);
+  const std::string finished = ThumbnailLink("FoodAsset", 3);
+  SaveBoard(unfinished, false, 8);
+  SaveBoard(finished, true, 6);
+  struct Case {
+    std::string link;
+    std::vector<std::string> taps;  // after the choice
+  } cases[] = {
+      {unfinished, {"OpenContinueProgress"}},
+      {unfinished, {"NewGameButton", "OpenClosePuzzleDifficultSelection", "OpenContinueProgress"}},
+      {unfinished,
+       {"NewGameButton", "RotateButton", "OpenClosePuzzleDifficultSelection",
+        "OpenContinueProgress"}},
+      {finished, {"OpenClosePuzzleDifficultSelection"}},
+      {ThumbnailLink("FoodAsset", 4), {"RotateButton", "OpenClosePuzzleDifficultSelection"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + " then " + c.taps.back());
+    ChooseTile(c.link);
+    for (const std::string& tap : c.taps) ASSERT_TRUE(Tap(tap));
+    EXPECT_EQ(BuildStateDump()["menu"]["panels"], json::array());
+    EXPECT_FALSE(pass().isLoad);
+    EXPECT_EQ(pass().slotNumber, -1);
+    EXPECT_FALSE(pass().isNewGame);
+    EXPECT_FALSE(Locked());
+  }
+  // A new picture after all that: a board of its own, the two saved ones kept.
+  const std::string fresh = ThumbnailLink("FoodAsset", 5);
+  ChooseTile(fresh);
+  WaitForPreview();
+  ASSERT_TRUE(Tap("StartButton"));
+  ASSERT_TRUE(RunUntil([&] { return InGame(); }));
+  EXPECT_FALSE(board().isLoad);
+  EXPECT_EQ(board().contentLink, fresh);
+  ASSERT_TRUE(Tap("HomeButton"));
+  RunFrames(2);
+  const auto& keys = DataManager::Instance()->imageLinkKeys;
+  EXPECT_EQ(keys, (std::vector<std::string>{unfinished, finished, fresh}));
+}
