@@ -292,10 +292,11 @@ void MainMenuUI::ShowCard(int index) {
   }
   img->texture = nullptr;
   if (link.empty()) return;
-  engine::Ref<MainMenuUI> self = engine::RefTo(this);
-  cardDownload_[index] = StartRoutine(DownloadTexture(img, link, [self, img, today, link] {
+  std::weak_ptr<MainMenuUI> weak = engine::RefTo(this).shared();
+  cardDownload_[index] = StartRoutine(DownloadTexture(img, link, [weak, img, today, link] {
     auto catalogue = ImageLinkManager::Instance();
-    if (!self || !img || !catalogue) return;
+    auto self = weak.lock();
+    if (!self || self->IsDestroyed() || !img || !catalogue) return;
     if (!img->texture || img->texture == catalogue->failedToLoadImage) return;
     (today ? self->isLoadingDoneToday : self->isLoadingDoneEditor) = true;
     (today ? catalogue->todayImage : catalogue->editorImage) = img->texture;

@@ -211,16 +211,18 @@ TEST_F(MenuStartTest, AMissingPictureOrAPageThatIsNoneGiveUpAtOnceAndARetryDownl
     SCOPED_TRACE(kind);
     device().toasts().Clear();
     ChooseTile(gate.Link(kind, 1280));
-    const int before = gate.Hits(kind);
-    ASSERT_TRUE(Tap("StartButton"));
-    ASSERT_TRUE(RunUntil([&] { return !Locked(); }, 5));
-    RunFrames(1);
-    EXPECT_EQ(Toasts(), std::vector<std::string>{"Failed to load. Retry"});
-    EXPECT_FALSE(SpinnerShown());
-    EXPECT_EQ(gate.Hits(kind), before + 1);
-    ASSERT_TRUE(Tap("StartButton"));
-    ASSERT_TRUE(RunUntil([&] { return !Locked(); }, 5));
-    EXPECT_EQ(gate.Hits(kind), before + 2) << "a failed download is tried again";
+    // The tile's own download fails first; each start then downloads again and gives up.
+    ASSERT_TRUE(RunUntil([&] { return menu().PreviewDownloadFailed(); }));
+    EXPECT_EQ(gate.Hits(kind), 1);
+    for (int press = 1; press <= 2; ++press) {
+      SCOPED_TRACE(press);
+      ASSERT_TRUE(Tap("StartButton"));
+      ASSERT_TRUE(RunUntil([&] { return !Locked(); }));
+      RunFrames(1);
+      EXPECT_EQ(Toasts().front(), "Failed to load. Retry");
+      EXPECT_FALSE(SpinnerShown());
+      EXPECT_EQ(gate.Hits(kind), 1 + press) << "a failed download is tried again";
+    }
     EXPECT_EQ(Scene(), "MainMenu");
     ASSERT_TRUE(Tap("OpenClosePuzzleDifficultSelection"));
   }

@@ -1,6 +1,7 @@
 #include "support/menu_fixture.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -19,10 +20,15 @@
 
 namespace {
 
-// One pack for the whole test program: its pictures are made once, on first request.
+// One pack for every test program of the build: its pictures are made on their first request
+// and kept in the build tree for the next run (the builder's writes are atomic, so programs
+// running at once share it safely).
 ServedPack& SharedPack() {
-  static engine::TempFolder folder("puzzle-menu-pack");
-  static ServedPack pack(folder.path());
+  static ServedPack pack([] {
+    std::error_code ec;
+    std::filesystem::create_directories(PUZZLE_TEST_PACK_DIR, ec);
+    return std::string(PUZZLE_TEST_PACK_DIR);
+  }());
   return pack;
 }
 

@@ -35,7 +35,8 @@ class MenuSceneTest : public GameSceneTest {
   bool Tap(const std::string& name);
   using GameSceneTest::Tap;
   // Frames (with a little real time each, for downloads) until `done` or `seconds` of wall time.
-  bool RunUntil(const std::function<bool()>& done, double seconds = 20);
+  // The bound is generous: a sanitizer build makes the pack's pictures slowly.
+  bool RunUntil(const std::function<bool()>& done, double seconds = 60);
   bool CardsReady();
   bool Shown(const std::string& name);
   std::string TextOf(const std::string& name);
@@ -54,9 +55,6 @@ class MenuSceneTest : public GameSceneTest {
   void SaveBoard(const std::string& link, bool finished, int rows = 6, bool rotating = false);
 
   std::string ThumbnailLink(const std::string& category, int n) const;
-
-  engine::TempFolder packFolder_{"puzzle-menu-pack"};
-  std::unique_ptr<ServedPack> pack_;
 
  private:
   std::string savedServer_;
