@@ -56,6 +56,9 @@ constexpr Vector2 kCardSize{860, 600};
 constexpr float kCardRadius = 36;
 constexpr float kCategorySide = 380;
 constexpr float kCategoryRadius = 28;
+// Above the first row: room for the buttons to grow on wider screens (by the rescale ratio)
+// without their first row passing the grid's top.
+constexpr float kCategoryTop = 70;
 constexpr int kCoins = 5;
 
 // Display names of categories 1 to 17, as their buttons show them and pass them on.
@@ -287,9 +290,12 @@ void BuildCategoriesPage(Menu& m, Transform* pages) {
   AddImage(viewport, nullptr, {0, 0, 0, 0}, true);  // drags between the buttons scroll too
   viewport->AddComponent<engine::RectMask2D>();
   const int rows = (ImageLinkManager::kCategoryCount + 1) / 2;
-  auto content = ui_kit::Node(
-      "CategoriesContent", viewport->transform(),
-      {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, rows * GameConfig::CATEGORIES_OFFSET_Y + 40}});
+  auto content = ui_kit::Node("CategoriesContent", viewport->transform(),
+                              {{0, 1},
+                               {1, 1},
+                               {0.5f, 1},
+                               {0, 0},
+                               {0, rows * GameConfig::CATEGORIES_OFFSET_Y + 2 * kCategoryTop}});
   m.ui->categoriesContent = content;
   auto scroll = viewport->AddComponent<engine::ScrollRect>();
   scroll->content = engine::RefTo(RT(content));
@@ -305,7 +311,7 @@ void BuildCategoriesPage(Menu& m, Transform* pages) {
                                 {{i % 2 ? 0.71f : 0.29f, 1},
                                  {i % 2 ? 0.71f : 0.29f, 1},
                                  {0.5f, 0.5f},
-                                 {0, -(20 + kCategorySide / 2)},
+                                 {0, -(kCategoryTop + kCategorySide / 2)},
                                  {kCategorySide, kCategorySide}},
                                 palette::kSurface);
     auto b = button->AddComponent<engine::Button>();
