@@ -88,6 +88,8 @@ Ref<Gallery> BuildGallery(engine::Transform* container) {
   // Presses between the tiles drag the list too.
   list->AddComponent<engine::Image>()->color = palette::kFadedOut;
   list->AddComponent<engine::RectMask2D>();
+  // The scroll view first: on a page built hidden the list wakes later and finds it there.
+  auto scroll = list->AddComponent<engine::ScrollRect>();
   auto rows = list->AddComponent<engine::RecyclingList>();
 
   const engine::TexturePtr placeholder = board_art::PicturePlaceholder();
@@ -111,7 +113,7 @@ Ref<Gallery> BuildGallery(engine::Transform* container) {
   gallery->imgTick = ui_kit::LoadIcon("badge_done");
   gallery->imgNotTick = ui_kit::LoadIcon("badge_progress");
   // Two wheel steps a row.
-  rows->scrollRect()->scrollSensitivity =
+  scroll->scrollSensitivity =
       static_cast<float>(kRowHeight) * CommonUltilities::GetRescaleRatio() / 2;
   return gallery;
 }
