@@ -13,6 +13,7 @@
 #include "game/game_scene.h"
 #include "game/music_manager.h"
 #include "menu/difficult_selection_ui.h"
+#include "menu/gallery_scroll.h"
 #include "menu/main_menu_ui.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
@@ -183,7 +184,7 @@ json Ui() {
 }
 
 // The menu scene's controller: the open page and panels, the start flow's flags, the balance
-// shown, the hand-off, the open category and the feature cards.
+// shown, the hand-off, the gallery on screen, the open category and the feature cards.
 json Menu(const MainMenuUI& m) {
   json panels = json::array();
   const std::pair<const char*, const engine::Ref<engine::GameObject>*> named[] = {
@@ -226,12 +227,22 @@ json Menu(const MainMenuUI& m) {
                      {"picture", picture}});
   }
   const std::string category = m.OpenCategory();
+  // The gallery on screen: the open category's, else the home page's; none on the other pages.
+  json gallery = nullptr;
+  for (const auto& go : engine::Engine::Current().objects()) {
+    if (go->IsDestroyed() || !go->activeInHierarchy()) continue;
+    if (auto g = go->GetComponent<GalleryScroll>()) {
+      gallery = g->StateJson();
+      break;
+    }
+  }
   return {{"page", m.currentButtonIndex},
           {"panels", panels},
           {"isLoadingTexture", m.isLoadingTexture},
           {"isLoadingNewTextureDone", m.isLoadingNewTextureDone},
           {"coinText", m.coinText ? m.coinText->text : std::string()},
           {"handoff", handoff},
+          {"gallery", gallery},
           {"category", category.empty() ? json(nullptr) : json(category)},
           {"cards", cards}};
 }

@@ -140,12 +140,13 @@ TEST_F(StateDumpRecords, TheNodesAPressReachesAndWhereATapLands) {
   ASSERT_EQ(engine_->activeScene()->name(), "MainMenu");
 
   ui = BuildStateDump()["ui"];
-  // The home page's card in view (the next one peeks past the screen's edge), the top bar, the
-  // bottom bar.
-  EXPECT_EQ(names(ui),
-            (std::vector<std::string>{"MainScrollViewButton(0)", "CoinBankButton", "FreeCoinButton",
-                                      "SettingButton", "MainButton(0)", "MainButton(1)",
-                                      "MainButton(2)", "MainButton(3)"}));
+  // The home page's card in view (the next one peeks past the screen's edge), the gallery's
+  // first rows below it, the top bar, the bottom bar.
+  EXPECT_EQ(names(ui), (std::vector<std::string>{
+                           "MainScrollViewButton(0)", "PuzzleItem(1).left", "PuzzleItem(1).right",
+                           "PuzzleItem(0).left", "PuzzleItem(0).right", "CoinBankButton",
+                           "FreeCoinButton", "SettingButton", "MainButton(0)", "MainButton(1)",
+                           "MainButton(2)", "MainButton(3)"}));
   press(centre(ui, "MainButton(2)"));
   json dump = BuildStateDump();
   EXPECT_EQ(dump["menu"]["page"], 2);

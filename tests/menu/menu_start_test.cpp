@@ -337,7 +337,7 @@ TEST_F(MenuStartTest, APuzzleLeftYesterdayGoesOnFromItsTileToday) {
   Step(1);
   ASSERT_TRUE(Tap("StartButton"));
   ASSERT_TRUE(RunUntil([&] { return InGame(); }));
-  ASSERT_TRUE(Tap("HomeButton"));
+  ASSERT_TRUE(GoHome());
   ASSERT_EQ(Scene(), "MainMenu");
   RunFrames(1);
   // The next day the card shows another picture; the one left shows in its gallery tile.
@@ -369,7 +369,7 @@ TEST_F(MenuStartTest, TheStartAndContinueShowTheirInterstitials) {
   RunFrames(2);
   const std::string link = board().contentLink;
   board();  // the board was saved by the home button below
-  ASSERT_TRUE(Tap("HomeButton"));
+  ASSERT_TRUE(GoHome());
   RunFrames(static_cast<int>(network.settings().loadDelaySeconds / kDt) + 4);
   ChooseTile(link);
   ASSERT_TRUE(Tap("ContinueButton"));
@@ -412,7 +412,7 @@ TEST_F(MenuStartTest, PanelsClosedInAnyOrderLeaveNoSlotBehindAndLoseNone) {
   ASSERT_TRUE(RunUntil([&] { return InGame(); }));
   EXPECT_FALSE(board().isLoad);
   EXPECT_EQ(board().contentLink, fresh);
-  ASSERT_TRUE(Tap("HomeButton"));
+  ASSERT_TRUE(GoHome());
   RunFrames(2);
   const auto& keys = DataManager::Instance()->imageLinkKeys;
   EXPECT_EQ(keys, (std::vector<std::string>{unfinished, finished, fresh}));

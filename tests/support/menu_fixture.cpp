@@ -83,6 +83,8 @@ bool MenuSceneTest::Tap(const std::string& name) {
   return true;
 }
 
+bool MenuSceneTest::GoHome() { return Tap("HomeButton") && Tap("BackToHome"); }
+
 bool MenuSceneTest::RunUntil(const std::function<bool()>& done, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {

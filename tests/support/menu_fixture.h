@@ -34,6 +34,8 @@ class MenuSceneTest : public GameSceneTest {
   // name.
   bool Tap(const std::string& name);
   using GameSceneTest::Tap;
+  // The home button and its confirmation: back in the menu.
+  bool GoHome();
   // Frames (with a little real time each, for downloads) until `done` or `seconds` of wall time.
   // The bound is generous: a sanitizer build makes the pack's pictures slowly.
   bool RunUntil(const std::function<bool()>& done, double seconds = 60);
