@@ -19,6 +19,8 @@
 void GameSceneTest::SetUp() {
   engine::Application::assetsPath = PUZZLE_ASSETS_DIR;
   engine::Application::persistentDataPath = dataDir_;
+  // Downloaded pictures go with the test's data, not into the folder the tests run from.
+  engine::Application::cachePath = dataDir_ + "/cache";
   StartEngine(1);
 }
 
@@ -36,6 +38,7 @@ void GameSceneTest::TearDown() {
   // test starts from the defaults.
   engine::Debug::SetLogEnabled(true);
   engine::Application::targetFrameRate = -1;
+  engine::Application::cachePath = ".";
   engine::RemoteConfigClient::DefaultInstance().Reset();
   FireBaseManager::SetRemoteConfigUrl("");
 }
