@@ -2,7 +2,7 @@
 # Screenshots of the menu scene for docs/screens: tools/menu_screens.sh [OUTDIR]
 # Serves a fresh picture pack on a free port, plays input scripts in the headless game on the
 # wall clock (downloads arrive as on a device) and writes menu-*.png at 1080 x 2400, and the
-# home page, the categories and the difficulty panel at 1080 x 1920 as well.
+# home page, the categories, one category and the difficulty panel at 1080 x 1920 as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs/screens}"
@@ -33,11 +33,13 @@ for size in 1080x2400 1080x1920; do
 420 screenshot $out/menu-home$suffix.png
 420 tap MainButton(2)
 480 screenshot $out/menu-categories$suffix.png
-480 tap MainButton(0)
-540 tap MainScrollViewButton(0)
-560 tap ChangeImagePuzzlePreviewLine
-580 screenshot $out/menu-difficulty$suffix.png
-581 quit
+480 tap CategoriesButton(Animals)
+720 screenshot $out/menu-category$suffix.png
+720 tap MainButton(0)
+780 tap MainScrollViewButton(0)
+800 tap ChangeImagePuzzlePreviewLine
+820 screenshot $out/menu-difficulty$suffix.png
+821 quit
 EOF
   play pages "$size" online=0
 done
@@ -60,6 +62,7 @@ cat >"$work/continue.txt" <<EOF
 420 tap MainScrollViewButton(0)
 440 tap StartButton
 660 tap HomeButton
+670 tap BackToHome
 900 tap MainScrollViewButton(0)
 930 screenshot $out/menu-continue.png
 931 quit
