@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/game_config.h"
+#include "board/pass_information.h"
 #include "board/puzzle_generator.h"
 #include "controls/camera_control.h"
 #include "controls/player_controller.h"
@@ -11,6 +12,9 @@
 #include "game/game_manager.h"
 #include "game/game_scene.h"
 #include "game/music_manager.h"
+#include "menu/difficult_selection_ui.h"
+#include "menu/gallery_scroll.h"
+#include "menu/main_menu_ui.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
 #include "platform/device/desktop_device.h"
@@ -20,6 +24,7 @@
 #include "platform/storage/file_system.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_query.h"
@@ -178,6 +183,70 @@ json Ui() {
   return ui;
 }
 
+// The menu scene's controller: the open page and panels, the start flow's flags, the balance
+// shown, the hand-off, the gallery on screen, the open category and the feature cards.
+json Menu(const MainMenuUI& m) {
+  json panels = json::array();
+  const std::pair<const char*, const engine::Ref<engine::GameObject>*> named[] = {
+      {"difficultSelectionPanel", &m.difficultSelectionPanel},
+      {"continueProgressPanel", &m.continueProgressPanel},
+      {"coinBankPanel", &m.coinBankPanel},
+      {"freecoinPanel", &m.freecoinPanel},
+      {"settingPanel", &m.settingPanel},
+      {"rateAppPanel", &m.rateAppPanel}};
+  for (const auto& [name, panel] : named)
+    if (*panel && (*panel)->activeInHierarchy()) panels.push_back(name);
+  json handoff = nullptr;
+  if (auto pass = PassInformation::Instance()) {
+    json picture = nullptr;
+    if (pass->gameplayImage)
+      picture = {{"width", pass->gameplayImage->width}, {"height", pass->gameplayImage->height}};
+    handoff = {{"contentLink", pass->contentLink},
+               {"rowNumber", pass->rowNumber},
+               {"slotNumber", pass->slotNumber},
+               {"isLoad", pass->isLoad},
+               {"isIncompletedMode", pass->isIncompletedMode},
+               {"isNewGame", pass->isNewGame},
+               {"isRotatingGameMode", pass->isRotatingGameMode},
+               {"gameplayImage", picture},
+               {"difficultSelection", static_cast<bool>(pass->difficultSelection)}};
+  }
+  json cards = json::array();
+  const bool ready[] = {m.isLoadingDoneToday, m.isLoadingDoneEditor};
+  const std::string* links[] = {&m.contentLinkTwo, &m.contentLinkOne};
+  const std::string* handOff[] = {&m.todayHandOffLink, &m.editorHandOffLink};
+  for (int i = 0; i < 2; ++i) {
+    json picture = nullptr;
+    if (i < static_cast<int>(m.mainScrollViewImage.size()) && m.mainScrollViewImage[i] &&
+        m.mainScrollViewImage[i]->texture)
+      picture = {{"width", m.mainScrollViewImage[i]->texture->width},
+                 {"height", m.mainScrollViewImage[i]->texture->height}};
+    cards.push_back({{"link", *links[i]},
+                     {"handOffLink", *handOff[i]},
+                     {"ready", ready[i]},
+                     {"picture", picture}});
+  }
+  const std::string category = m.OpenCategory();
+  // The gallery on screen: the open category's, else the home page's; none on the other pages.
+  json gallery = nullptr;
+  for (const auto& go : engine::Engine::Current().objects()) {
+    if (go->IsDestroyed() || !go->activeInHierarchy()) continue;
+    if (auto g = go->GetComponent<GalleryScroll>()) {
+      gallery = g->StateJson();
+      break;
+    }
+  }
+  return {{"page", m.currentButtonIndex},
+          {"panels", panels},
+          {"isLoadingTexture", m.isLoadingTexture},
+          {"isLoadingNewTextureDone", m.isLoadingNewTextureDone},
+          {"coinText", m.coinText ? m.coinText->text : std::string()},
+          {"handoff", handoff},
+          {"gallery", gallery},
+          {"category", category.empty() ? json(nullptr) : json(category)},
+          {"cards", cards}};
+}
+
 }  // namespace
 
 json BuildStateDump() {
@@ -305,6 +374,7 @@ json BuildStateDump() {
   d["toasts"] = Toasts();
   d["ads"] = Ads(e);
   d["ui"] = Ui();
+  if (auto menu = MainMenuUI::Instance()) d["menu"] = Menu(*menu);
   return d;
 }
 

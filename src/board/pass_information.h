@@ -29,6 +29,15 @@ class PassInformation : public engine::Component {
   void OnDestroy() override;
 
   engine::TexturePtr GetImagePreview() const { return gameplayImage; }
+  // rowNumber from the menu's difficulty panel.
+  void SetRowNumberImage();
+  // rowNumber from difficultSelection (the game scene's new-game view).
+  void SetRpwNumberIngame();
+  // rowNumber, and the menu panel's preview as the picture.
+  void SetRowNumber(int number);
+  // The picture: the menu panel's preview while the menu's controller is alive, else
+  // difficultSelection's.
+  void SetImgPreview();
   // Schedules this object's destruction at the end of the frame, then answers the row count.
   int GetPiecesRow();
   void SetContentLink(const std::string& link) { contentLink = link; }

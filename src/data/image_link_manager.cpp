@@ -1,13 +1,12 @@
 #include "data/image_link_manager.h"
 
-#include <ctime>
-
 #include "board/common_ultilities.h"
 #include "board/game_config.h"
 #include "data/catalogue_settings.h"
 #include "data/extension_methods.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
+#include "platform/core/local_clock.h"
 #include "platform/net/image_loader.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/storage/resources.h"
@@ -106,10 +105,8 @@ void ImageLinkManager::AddLinkToMainList(const ImageStruct& _imageStruct) {
 }
 
 void ImageLinkManager::LoadMonthData() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const std::string name = GetMonthName(local.tm_mon + 1);
+  // The game's today: the device's, or the one --date fixes.
+  const std::string name = GetMonthName(engine::LocalClock::Today().month);
   const std::string resource = "MonthOfYear/" + name;
   std::string text;
   if (!engine::Resources::LoadText(resource, text)) {

@@ -68,6 +68,8 @@ class ImageLinkManager : public engine::Component {
   std::shared_ptr<engine::ImageLoader> imageLoad;
   std::shared_ptr<engine::ImageLoader> loadImagePreview;
   engine::TexturePtr editorImage, todayImage;
+  // The full-size links the two cached card pictures were downloaded from.
+  std::string editorImageLink, todayImageLink;
   ImageStruct thisMonthLinkAsset;
   std::vector<engine::TexturePtr> thisMonthTextureContainer;
 

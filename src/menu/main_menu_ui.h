@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 
 namespace engine {
 class Animator;
+class CanvasGroup;
 class GameObject;
+class Graphic;
 class Image;
+class ImageLoader;
 class RawImage;
 class RectTransform;
 class Text;
@@ -83,10 +87,29 @@ class MainMenuUI : public engine::Component, public Admob::IAdInterface {
   std::string contentLinkOne, contentLinkTwo;
   float speedEffect = 40.0f;
 
+  // The link each feature card hands over, by MainScrollButton: the catalogue's form of the
+  // card's picture (the key its gallery tile saves under), so a puzzle started from a card goes
+  // on from its tile another day.
+  std::string todayHandOffLink, editorHandOffLink;
+  // Gallery hook, wired with the main gallery: restarts it from the top (its ClearQueue()).
+  std::function<void()> onClearMainGallery;
+
+  // Scene look: the bottom bar's icons and labels by page (the open page's in the accent
+  // colour), the cards' loading spinners, the home page's parts that follow the cards' height,
+  // the category buttons' cover pictures, and the difficulty panel's controls, which take no
+  // touches while the game scene is prepared.
+  std::vector<engine::Ref<engine::Graphic>> mainButtonIcon, mainButtonLabel;
+  std::vector<engine::Ref<engine::GameObject>> cardLoading;
+  engine::Ref<engine::RectTransform> featureCards, featureDots, mainGallery;
+  std::vector<engine::Ref<engine::RawImage>> categoryCovers;
+  engine::Ref<engine::CanvasGroup> difficultyControls;
+
   void Awake() override;
   void OnDestroy() override;
   // OnInit, ScaleCategoriesChild, OnInitMainImage, then the rate prompt rule.
   void Start() override;
+  // Follows a resized screen; keeps the cards' spinners and the panels' locks in view.
+  void Update() override;
 
   // --- the shell (main_menu_ui.cpp) ---
   void OnInit();
@@ -133,9 +156,31 @@ class MainMenuUI : public engine::Component, public Admob::IAdInterface {
   }
   bool GetIsLoadingNewTextureDone() const { return isLoadingNewTextureDone; }
   void ResetIsLoadingTexture() { isLoadingNewTextureDone = false; }
+  // The last preview download ended without its picture, and none runs now.
+  bool PreviewDownloadFailed() const;
+  // The name of the category open on the categories page, or "" on the category buttons.
+  std::string OpenCategory() const;
 
  private:
   using Registry = engine::Singleton<MainMenuUI>;
+
+  void PlayPopUp() const;
+  // The catalogue link of the picture of the day (day of the month - 1 of this month's list).
+  std::string TodayCatalogueLink() const;
+  void DrawEditorChoice();
+  void ShowCard(int index);
+  void ShowActivePage();
+  // Sizes made for the 9:20 layout times `factor`, rows placed for the ratio `ratio`.
+  void ScaleCategories(float factor, float ratio);
+  void ScaleCards(float factor);
+  void LayOutHomePage();
+  void LoadCategoryCovers();
+
+  engine::RoutineHandle cardDownload_[2];
+  std::shared_ptr<engine::ImageLoader> coverLoader_;
+  bool previewFailed_ = false;
+  float appliedRatio_ = 1.0f;  // the rescale ratio the layout was made for
+  int laidOutWidth_ = 0, laidOutHeight_ = 0;
 };
 
 // The choosing procedure every picker of the menu runs with its picture and link: the preview

@@ -24,6 +24,8 @@ inline constexpr Vector4 kCard{0.17f, 0.14f, 0.13f, 1};
 inline constexpr Vector4 kDock{0.09f, 0.08f, 0.08f, 0.78f};
 // #F5EFE6: labels, icon strokes.
 inline constexpr Vector4 kText{0.96f, 0.94f, 0.9f, 1};
+// #F5EFE6 at 55 %: text and icons that are not chosen (the bottom bar's other pages).
+inline constexpr Vector4 kTextMuted{0.96f, 0.94f, 0.9f, 0.55f};
 // #F2A541: buttons when on.
 inline constexpr Vector4 kAccent{0.95f, 0.65f, 0.25f, 1};
 // #291F14: a label on the accent.

@@ -140,18 +140,23 @@ TEST_F(StateDumpRecords, TheNodesAPressReachesAndWhereATapLands) {
   ASSERT_EQ(engine_->activeScene()->name(), "MainMenu");
 
   ui = BuildStateDump()["ui"];
-  std::vector<std::string> starts;
-  for (int n : {6, 8, 10, 11, 12, 20})
-    for (const char* turned : {"", "Rotate"})
-      starts.push_back("Start" + std::to_string(n) + turned);
-  starts.push_back("WatchFreeCoinButton");
-  starts.push_back("RateAppButton");
-  EXPECT_EQ(names(ui), starts);
-  press(centre(ui, "Start8Rotate"));
-  ASSERT_EQ(engine_->activeScene()->name(), "Gameplay");
-  const json board = BuildStateDump()["board"];
-  EXPECT_EQ(board["size"], json::array({8, 8}));
-  EXPECT_EQ(board["isRotatingMode"], true);
+  // The home page's card in view (the next one peeks past the screen's edge), the gallery's
+  // first rows below it, the top bar, the bottom bar.
+  EXPECT_EQ(names(ui), (std::vector<std::string>{
+                           "MainScrollViewButton(0)", "PuzzleItem(1).left", "PuzzleItem(1).right",
+                           "PuzzleItem(0).left", "PuzzleItem(0).right", "CoinBankButton",
+                           "FreeCoinButton", "SettingButton", "MainButton(0)", "MainButton(1)",
+                           "MainButton(2)", "MainButton(3)"}));
+  press(centre(ui, "MainButton(2)"));
+  json dump = BuildStateDump();
+  EXPECT_EQ(dump["menu"]["page"], 2);
+  ui = dump["ui"];
+  EXPECT_EQ(names(ui).front(), "CategoriesButton(City)");
+  // An open panel covers the rest: only its own controls are reached.
+  press(centre(ui, "SettingButton"));
+  EXPECT_EQ(names(BuildStateDump()["ui"]),
+            (std::vector<std::string>{"MusicButton", "SoundEffectButton", "PolicyButton",
+                                      "RateAppButton", "SettingButton/close"}));
 }
 
 TEST_F(StateDumpRecords, TheToolbarAndTheHintButtonAsThePlayerSeesThem) {

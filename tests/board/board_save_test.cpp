@@ -395,7 +395,7 @@ TEST_F(BoardSaveTest, CountersThatDisagreeWithThePiecesAreCountedAgainOnRestore)
   EXPECT_EQ(Lines("[board.slot-counters-mended]"), 0);
 }
 
-// Boards started without a link (a direct start, the interim menu) share the default picture's
+// Boards started without a link (a direct start with --rows) share the default picture's
 // slot instead of adding one each.
 TEST_F(BoardSaveTest, BoardsOfTheDefaultPictureShareOneSlot) {
   for (int rows : {4, 6, 4}) {

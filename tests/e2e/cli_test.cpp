@@ -12,33 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "asset_server.h"
-#include "pack_builder.h"
+#include "support/puzzle_process.h"
+#include "support/served_pack.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ProcessResult {
-  int code = -1;
-  std::string out;
-};
-
-// `tag` names the run's log, so that runs at the same time keep theirs apart.
-ProcessResult Puzzle(const std::string& args, const std::string& tag = "") {
-  const std::string log =
-      fs::temp_directory_path() / ("puzzle-cli-" + std::to_string(::getpid()) + tag + ".log");
-  const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
-                          PUZZLE_BINARY + " " + args + " >" + log + " 2>&1";
-  ProcessResult r;
-  int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(log);
-  r.out.assign(std::istreambuf_iterator<char>(in), {});
-  fs::remove(log);
-  return r;
-}
 
 // Runs the game once per argument line, several at a time; the results come back in order.
 std::vector<ProcessResult> Puzzles(const std::vector<std::string>& args) {
@@ -61,18 +41,6 @@ class Cli : public ::testing::Test {
   std::string Common() const { return "--headless --data-dir " + Path("data") + " "; }
   engine::TempFolder tmp_{"puzzle-cli"};
   const fs::path dir_{tmp_.path()};
-};
-
-// The asset server on a loopback port with a pack made on demand, for as long as a test runs.
-struct ServedPack {
-  explicit ServedPack(const std::string& folder)
-      : builder(folder, puzzle_assets::DefaultPackEntries()), server(folder, &builder) {
-    port = server.Start(0);
-  }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
-  puzzle_assets::PackBuilder builder;
-  puzzle_assets::AssetServer server;
-  int port = 0;
 };
 
 constexpr const char* kArtLink =

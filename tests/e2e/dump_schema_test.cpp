@@ -140,6 +140,8 @@ TEST_F(DumpSchema, BoardsAndTheMenuCarryEveryDocumentedKey) {
                            "--frames 3 --ads online=0,fill=0.5"}) {
     const json dump = Dump(args);
     EXPECT_EQ(Joined(schema_.Problems(dump)), "") << args;
+    // The menu's own record comes with the menu scene only.
+    EXPECT_EQ(dump.contains("menu"), dump["scene"] == "MainMenu") << args;
   }
 }
 
@@ -175,6 +177,26 @@ TEST_F(DumpSchema, ACheckThatCanFail) {
       {"/ui/0/rect/0", "left", "root.ui[0].rect[0]: string"},
       {"/ui", nullptr, "root: missing ui"},
   };
+  const json menu = Dump("--frames 2");
+  ASSERT_TRUE(schema_.Problems(menu).empty());
+  const std::vector<Case> menuCases = {
+      {"/menu/page", "home", "root.menu.page: string"},
+      {"/menu/panels", json::array({"sofa"}), "root.menu.panels[0]: \"sofa\" not one of"},
+      {"/menu/handoff/isLoad", 1, "root.menu.handoff: matches 0"},
+      {"/menu/cards/0/ready", nullptr, "root.menu.cards[0]: missing ready"},
+      {"/menu/category", 2, "root.menu.category: number"},
+  };
+  for (const Case& c : menuCases) {
+    json bad = menu;
+    const json::json_pointer at(c.pointer);
+    if (c.value.is_null()) {
+      bad[at.parent_pointer()].erase(at.back());
+    } else {
+      bad[at] = c.value;
+    }
+    const std::string problems = Joined(schema_.Problems(bad));
+    EXPECT_NE(problems.find(c.expected), std::string::npos) << c.pointer << ":\n" << problems;
+  }
   for (const Case& c : cases) {
     json bad = good;
     const json::json_pointer at(c.pointer);

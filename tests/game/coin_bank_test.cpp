@@ -3,16 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
 
 #include "board/game_config.h"
 #include "game/game_manager.h"
+#include "menu/main_menu_ui.h"
 #include "platform/services/ad_network.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/ui/text.h"
-#include "scenes/coin_bank_panel.h"
 #include "support/game_scene_fixture.h"
 
 namespace {
@@ -154,29 +155,33 @@ TEST_F(CoinBankTest, InTheGameAWatchedVideoPaysOnceAndTheCoinsFlyToTheBalance) {
   EXPECT_EQ(Coins(), 100);
 }
 
-TEST_F(CoinBankTest, InTheMenuTheCoinsGoToWhatTheMenuSetsAndNoneToTheGame) {
+TEST_F(CoinBankTest, InTheMenuTheCoinsGoToTheMenusBalanceAndFlyThere) {
+  SetCoins(7);
   engine_->LoadSceneNow("MainMenu");
   RunFrames(1);
-  auto canvas = engine::GameObject::Find("Canvas");
-  ASSERT_TRUE(canvas.alive());
-  std::vector<int> paid;
-  std::vector<engine::Transform*> flewFrom;
-  bool closed = false;
-  auto bank = BuildCoinBankPanel(canvas->transform(), [&closed] { closed = true; });
-  bank->increasePlayerCoin = [&paid](int amount) { paid.push_back(amount); };
-  bank->coinEffect = [&flewFrom](engine::Ref<engine::Transform> from, std::function<void()>) {
-    flewFrom.push_back(from.get());
-  };
-  bank->gameObject()->SetActive(true);
+  auto menu = MainMenuUI::Instance();
+  ASSERT_TRUE(menu.alive());
+  ASSERT_TRUE(TapUi("CoinBankButton"));
+  ASSERT_TRUE(menu->coinBankPanel->activeSelf());
+  auto bank = menu->coinBankPanel->GetComponent<CoinBank>();
+  ASSERT_TRUE(bank.alive());
   WaitForTheVideo();
   EXPECT_EQ(bank->freeGoldCoinText->text, "100");
-  const int before = Coins();
+  // With the bank open its own free-coin button is the one reached, not the present's.
   ASSERT_TRUE(TapUi("FreeCoinButton"));
+  EXPECT_FALSE(menu->freecoinPanel->activeSelf());
   WatchToTheEnd();
-  EXPECT_EQ(paid, std::vector<int>{100});
-  ASSERT_EQ(flewFrom.size(), 1u);
-  EXPECT_EQ(flewFrom[0], bank->packOneButton.get());
-  EXPECT_EQ(Coins(), before);  // the menu's controller stores them, not the bank
+  EXPECT_EQ(Coins(), 107);
+  EXPECT_EQ(menu->coinText->text, "107");
+  int most = 0;
+  for (int i = 0; i < 120; ++i) {
+    RunFrames(1);
+    int n = 0;
+    for (const auto& coin : menu->coinFlyingContainer) n += coin->activeSelf() ? 1 : 0;
+    most = std::max(most, n);
+  }
+  EXPECT_GE(most, 2);
+  EXPECT_EQ(Coins(), 107) << "paid once";
   ASSERT_TRUE(TapUi("CoinBankButton/close"));
-  EXPECT_TRUE(closed);
+  EXPECT_FALSE(menu->coinBankPanel->activeSelf());
 }

@@ -67,6 +67,11 @@ class RateUsTest : public GameSceneTest {
     RunFrames(1);
   }
   void TapStar(int index) { TapNode("StartRateButton(" + std::to_string(index) + ")"); }
+  // The rate-us button lives in the settings panel.
+  void OpenRatePanel() {
+    if (!GameObject::Find("SettingPanel")) TapNode("SettingButton");
+    TapNode("RateAppButton");
+  }
 
   bool PanelOpen() { return bool(GameObject::Find("RateAppPanel")); }
   // The stars' colours as drawn, left to right.
@@ -111,16 +116,18 @@ class RateUsTest : public GameSceneTest {
 
 TEST_F(RateUsTest, TheMenuButtonOpensAFreshPanelWithThePopUpSound) {
   EXPECT_FALSE(PanelOpen()) << "the panel starts hidden";
+  TapNode("SettingButton");
+  const int pops = MusicManager::Instance()->effectsPlayed(SoundEffect::POP_UP);
   TapNode("RateAppButton");
   ASSERT_TRUE(PanelOpen());
   EXPECT_EQ(Stars(), std::vector<Vector4>(5, kGrey));
   ASSERT_TRUE(Submit());
   EXPECT_FALSE(Submit()->IsInteractable());
   EXPECT_EQ(Submit()->graphic()->tint, Submit()->disabledColor) << "the player sees it off";
-  EXPECT_EQ(MusicManager::Instance()->effectsPlayed(SoundEffect::POP_UP), 1);
+  EXPECT_EQ(MusicManager::Instance()->effectsPlayed(SoundEffect::POP_UP), pops + 1);
   TapNode("RateAppButton/close");
   EXPECT_FALSE(PanelOpen());
-  EXPECT_EQ(MusicManager::Instance()->effectsPlayed(SoundEffect::POP_UP), 2);
+  EXPECT_EQ(MusicManager::Instance()->effectsPlayed(SoundEffect::POP_UP), pops + 2);
 }
 
 TEST_F(RateUsTest, ASubmittedRatingThanksOrSendsToTheStore) {
@@ -145,7 +152,7 @@ TEST_F(RateUsTest, ASubmittedRatingThanksOrSendsToTheStore) {
     std::remove((dataDir_ + "/analytics.jsonl").c_str());
     OpenMenu();
 
-    TapNode("RateAppButton");
+    OpenRatePanel();
     for (int star : c.taps) TapStar(star);
     EXPECT_EQ(Stars(), c.stars);
     EXPECT_TRUE(Submit()->IsInteractable());
@@ -169,10 +176,10 @@ TEST_F(RateUsTest, ASubmittedRatingThanksOrSendsToTheStore) {
 
 TEST_F(RateUsTest, ReopeningForgetsTheLastChoiceAndAnOffSubmitDoesNothing) {
   // Chosen, then closed without submitting: nothing recorded.
-  TapNode("RateAppButton");
+  OpenRatePanel();
   TapStar(3);
   TapNode("RateAppButton/close");
-  TapNode("RateAppButton");
+  OpenRatePanel();
   EXPECT_EQ(Stars(), std::vector<Vector4>(5, kGrey));
   EXPECT_FALSE(Submit()->IsInteractable());
 
@@ -195,7 +202,7 @@ TEST_F(RateUsTest, ReopeningForgetsTheLastChoiceAndAnOffSubmitDoesNothing) {
   // Submitted, then reopened: fresh again.
   TapStar(4);
   TapNode("SubmitButton");
-  TapNode("RateAppButton");
+  OpenRatePanel();
   EXPECT_EQ(Stars(), std::vector<Vector4>(5, kGrey));
   EXPECT_FALSE(Submit()->IsInteractable());
   EXPECT_EQ(rate->totalStar, 0);
@@ -206,17 +213,23 @@ TEST_F(RateUsTest, ReopeningForgetsTheLastChoiceAndAnOffSubmitDoesNothing) {
   EXPECT_EQ(RatingsLogged(), std::vector<std::string>{"4"});
 }
 
-TEST_F(RateUsTest, TheOpenPanelKeepsTapsOffTheBoardButtons) {
-  auto start = GameObject::Find("Start6");
-  ASSERT_TRUE(start);
+TEST_F(RateUsTest, TheOpenPanelKeepsTapsOffTheMenuUnderIt) {
+  // The menu's prompt, over the whole menu: the page buttons under it hear nothing.
+  StartEngine(1);
+  engine::Device::Install(new engine::DesktopDevice(true));
+  engine::PlayerPrefs::SetInt("back_to_menu_count", 2);
+  OpenMenu();
+  ASSERT_TRUE(PanelOpen());
+  auto categories = GameObject::Find("MainButton(2)");
+  ASSERT_TRUE(categories);
   Vector2 at;
-  ASSERT_TRUE(engine::UiScreenCenter(*start, at));
-  TapNode("RateAppButton");
+  ASSERT_TRUE(engine::UiScreenCenter(*categories, at));
   Down(at);
   RunFrames(1);
   Up();
   RunFrames(3);
-  EXPECT_EQ(engine_->activeScene()->name(), "MainMenu");
+  EXPECT_TRUE(GameObject::Find("HomePage"));
+  EXPECT_FALSE(GameObject::Find("CategoriesPage"));
   EXPECT_TRUE(PanelOpen());
 }
 

@@ -7,16 +7,17 @@
 #include "platform/services/ad_network.h"
 #include "platform/services/ad_overlay.h"
 #include "platform/ui/event_system.h"
-#include "support/game_scene_fixture.h"
+#include "support/menu_fixture.h"
 
 using engine::Vector2;
 using engine::Vector3;
 
-class AdOverlaySceneTest : public GameSceneTest {
+// The menu's scenes with a served picture pack, for the start that loads the game.
+class AdOverlaySceneTest : public MenuSceneTest {
  protected:
   void SetUp() override {
     ads_.online = true;
-    GameSceneTest::SetUp();
+    MenuSceneTest::SetUp();
   }
   engine::AdNetwork& network() { return *engine_->module<engine::AdNetwork>(); }
   // An interstitial loaded as the game's advert code would load it, ready to show.
@@ -102,13 +103,14 @@ TEST_F(AdOverlaySceneTest, AHeldPieceIsLetGoAndNothingUnderTheAdvertMoves) {
       << "the piece follows the finger again";
 }
 
-// The advert shown as the menu's choice loads the game: the game scene comes up under it and
+// The advert shown as the menu's start loads the game: the game scene comes up under it and
 // hears nothing of the touches until it is closed.
 TEST_F(AdOverlaySceneTest, TheAdvertKeepsTheTouchesWhileTheGameSceneLoadsUnderIt) {
-  engine_->LoadSceneNow("MainMenu");
-  RunFrames(1);
+  OpenMenu();
+  ASSERT_TRUE(RunUntil([&] { return CardsReady(); }));
+  ASSERT_TRUE(Tap("MainScrollViewButton(0)"));
   auto ad = LoadInterstitial();
-  auto start = engine::GameObject::Find("Start6");
+  auto start = engine::GameObject::Find("StartButton");
   ASSERT_TRUE(start);
   Vector2 at;
   ASSERT_TRUE(engine::UiScreenCenter(*start, at));
@@ -118,6 +120,7 @@ TEST_F(AdOverlaySceneTest, TheAdvertKeepsTheTouchesWhileTheGameSceneLoadsUnderIt
   Up();  // the choice was made as the advert came
   RunFrames(3);
   ASSERT_EQ(engine_->activeScene()->name(), "Gameplay");
+  ASSERT_TRUE(RunUntil([&] { return !board().defaultPieces.empty(); }));
   ASSERT_TRUE(engine::GameObject::Find("AdScreen"));
 
   const int inTray = board().contentPuzzleScroll->childCount();

@@ -14,11 +14,11 @@ namespace {
 TEST(UiKit, AButtonIsFoundByNameWearsItsLookAndTakesATap) {
   UiScene scene;
   int clicks = 0;
-  ui_kit::Button("Start6Rotate", scene.root(), ui_kit::At({0.5f, 0.5f}, {0, 0}, {460, 180}),
+  ui_kit::Button("StartButton", scene.root(), ui_kit::At({0.5f, 0.5f}, {0, 0}, {460, 180}),
                  "6 x 6  turned", 54, ui_kit::kButtonOn, [&clicks] { ++clicks; });
   scene.Frame();
 
-  auto button = GameObject::Find("Start6Rotate");
+  auto button = GameObject::Find("StartButton");
   ASSERT_TRUE(button);
   EXPECT_EQ(button->GetComponent<engine::Image>()->color, palette::kAccent);
   auto label = button->transform()->Find("Label");

@@ -12,12 +12,15 @@
 #include "platform/render/camera.h"
 #include "platform/services/remote_config_client.h"
 #include "platform/ui/event_system.h"
+#include "puzzle/input_script.h"
 #include "scenes/scene_setup.h"
 #include "services/fire_base_manager.h"
 
 void GameSceneTest::SetUp() {
   engine::Application::assetsPath = PUZZLE_ASSETS_DIR;
   engine::Application::persistentDataPath = dataDir_;
+  // Downloaded pictures go with the test's data, not into the folder the tests run from.
+  engine::Application::cachePath = dataDir_ + "/cache";
   StartEngine(1);
 }
 
@@ -35,6 +38,7 @@ void GameSceneTest::TearDown() {
   // test starts from the defaults.
   engine::Debug::SetLogEnabled(true);
   engine::Application::targetFrameRate = -1;
+  engine::Application::cachePath = ".";
   engine::RemoteConfigClient::DefaultInstance().Reset();
   FireBaseManager::SetRemoteConfigUrl("");
 }
@@ -99,9 +103,9 @@ void GameSceneTest::Tap(PuzzleController& piece) {
 }
 
 ::testing::AssertionResult GameSceneTest::TapUi(const std::string& name, int finger) {
-  auto go = engine::GameObject::Find(name);
+  // Where a script's tap lands: the node of that name a press reaches, if one does.
   engine::Vector2 at;
-  if (!go.alive() || !engine::UiScreenCenter(*go, at))
+  if (!TapPoint(name, at))
     return ::testing::AssertionFailure() << "no UI node named " << name << " on the screen";
   engine_->input().PointerDown(finger, at);
   RunFrames(1);

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stb/stb_image.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,6 +95,30 @@ TEST_F(AssetServerTest, ServesPicturesWithTheirContentTypeAndHead) {
   EXPECT_EQ(head->get_header_value("Content-Length"),
             std::to_string(fs::file_size(pack_ / built_)));
   EXPECT_TRUE(head->body.empty());
+}
+
+// The game takes a preview exactly 1280 pixels wide for the full-size picture and anything else
+// for one still on its way, so a thumbnail must never be that wide.
+TEST_F(AssetServerTest, FullSizePicturesAreExactly1280WideAndThumbnailsNever) {
+  for (const std::string& full : {built_, lazy_}) {
+    for (bool thumbnail : {false, true}) {
+      const std::string path = thumbnail ? puzzle_assets::ThumbnailPath(full) : full;
+      SCOPED_TRACE(path);
+      const auto res = client_->Get(Url(path));
+      ASSERT_TRUE(res);
+      ASSERT_EQ(res->status, 200);
+      int w = 0, h = 0, channels = 0;
+      ASSERT_TRUE(stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(res->body.data()),
+                                        static_cast<int>(res->body.size()), &w, &h, &channels));
+      if (thumbnail) {
+        EXPECT_NE(w, 1280);
+        EXPECT_LT(w, 1280);
+      } else {
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 1280);
+      }
+    }
+  }
 }
 
 TEST_F(AssetServerTest, RemoteConfigIsBuiltInUntilThePackHasOne) {
