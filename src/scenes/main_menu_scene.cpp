@@ -32,9 +32,11 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "scenes/coin_bank_panel.h"
+#include "scenes/difficulty_panel.h"
 #include "scenes/gallery_view.h"
 #include "scenes/menu_art.h"
 #include "scenes/palette.h"
+#include "scenes/panel_kit.h"
 #include "scenes/rate_us_panel.h"
 #include "scenes/scene_setup.h"
 #include "scenes/ui_kit.h"
@@ -44,6 +46,15 @@ using engine::Ref;
 using engine::Transform;
 using engine::Vector2;
 using engine::Vector4;
+using panel_kit::AddImage;
+using panel_kit::Close;
+using panel_kit::Modal;
+using panel_kit::On;
+using panel_kit::RoundCorners;
+using panel_kit::RT;
+using panel_kit::Spinner;
+using panel_kit::Stretch;
+using panel_kit::Title;
 using ui_kit::At;
 using ui_kit::Place;
 
@@ -66,77 +77,8 @@ const char* const kCategoryTitles[] = {
     "City",    "Nature", "Flowers",  "Food",       "Animals", "Macro", "Art",   "Anime", "Love",
     "Fantasy", "Music",  "Holidays", "Minimalism", "Smiles",  "Space", "Sport", "Words"};
 
-Place Stretch(Vector2 offsetMin = {0, 0}, Vector2 offsetMax = {0, 0}) {
-  // Anchors at the parent's corners; the lower-left and upper-right corners moved by the offsets.
-  return {{0, 0}, {1, 1}, {0.5f, 0.5f}, (offsetMin + offsetMax) * 0.5f, offsetMax - offsetMin};
-}
-
-engine::RectTransform* RT(const Ref<GameObject>& go) {
-  return static_cast<engine::RectTransform*>(go->transform());
-}
-
-// A call on `target` that does nothing once it is gone: the controls and the controller it
-// calls must not keep each other alive after the scene goes.
-template <class T, class F>
-std::function<void()> On(const Ref<T>& target, F f) {
-  std::weak_ptr<T> weak = target.shared();
-  return [weak, f] {
-    auto t = weak.lock();
-    if (t && !t->IsDestroyed()) f(*t);
-  };
-}
-
-Ref<engine::Image> AddImage(const Ref<GameObject>& go, engine::SpritePtr sprite,
-                            Vector4 color = {1, 1, 1, 1}, bool raycast = false) {
-  auto image = go->AddComponent<engine::Image>();
-  image->sprite = std::move(sprite);
-  image->color = color;
-  image->raycastTarget = raycast;
-  if (image->sprite && image->sprite->borderL > 0) image->type = engine::Image::Type::Sliced;
-  return image;
-}
-
-// Rounded corners for a picture: the colour behind it over its corners.
-void RoundCorners(Transform* picture, int radius, Vector4 behind) {
-  auto corners = ui_kit::Node("Corners", picture, Stretch());
-  AddImage(corners, menu_art::CornerMask(radius), behind);
-}
-
-Ref<GameObject> Spinner(const std::string& name, Transform* parent, Vector2 position, float side,
-                        const std::string& icon) {
-  auto go = ui_kit::Node(name, parent, At({0.5f, 0.5f}, position, {side, side}));
-  AddImage(go, ui_kit::LoadIcon(icon));
-  go->AddComponent<LoadingProgress>();
-  return go;
-}
-
-// A panel over the whole canvas: a dimmed backdrop that keeps touches off what lies under it,
-// and a card in the middle. Hidden.
-Ref<GameObject> Modal(const std::string& name, Transform* canvas, Vector2 cardSize,
-                      Ref<GameObject>& card) {
-  auto panel = ui_kit::Node(name, canvas, Stretch());
-  panel->AddComponent<engine::Image>()->color = palette::kDim;
-  card = ui_kit::Panel(name + "Card", panel->transform(), At({0.5f, 0.5f}, {0, 0}, cardSize),
-                       palette::kCard);
-  panel->SetActive(false);
-  return panel;
-}
-
-Ref<engine::Text> Title(const std::string& name, Transform* card, const std::string& text,
-                        float y = -110) {
-  return ui_kit::Label(name, card, At({0.5f, 1}, {0, y}, {760, 110}), text, 64, true);
-}
-
-Ref<GameObject> Close(const std::string& name, Transform* card, std::function<void()> f) {
-  auto go =
-      ui_kit::IconButton(name, card, {1, 1}, {-100, -100}, ui_kit::LoadIcon("close"), std::move(f));
-  RT(go)->SetSizeDelta({130, 130});
-  return go;
-}
-
 struct Menu {
   Ref<MainMenuUI> ui;
-  Ref<DifficultSelectionUI> difficulty;
   Transform* canvas = nullptr;
 };
 
@@ -506,98 +448,15 @@ void BuildContinuePanel(Menu& m) {
 }
 
 void BuildDifficultyPanel(Menu& m) {
-  Ref<GameObject> card;
-  auto panel = Modal("DifficultSelectionPanel", m.canvas, {960, 1760}, card);
-  m.ui->difficultSelectionPanel = panel;
-  Transform* c = card->transform();
-  auto ui = panel->AddComponent<DifficultSelectionUI>();
-  m.difficulty = ui;
-  m.ui->difficultSelectionScript = ui;
-  Title("DifficultyTitle", c, "Choose the pieces");
-
-  auto preview = ui_kit::Node("ImagePreview", c, At({0.5f, 1}, {0, -590}, {780, 780}));
-  ui->imagePreview = preview->AddComponent<engine::RawImage>();
-  ui->imagePreview->raycastTarget = false;
-  auto grid = ui_kit::Node("PuzzlePreviewLine", preview->transform(), Stretch());
-  ui->puzzlePreviewLineImage = AddImage(grid, nullptr);
-  for (int step = 1; step <= DifficultSelectionUI::kSteps; ++step)
-    ui->puzzlePreviewLine.push_back(menu_art::GridOverlay(DifficultSelectionUI::RowsOfStep(step)));
-  RoundCorners(preview->transform(), 30, palette::kCard);
-
-  ui->sizeText = ui_kit::Label("SizeText", c, At({0.5f, 1}, {0, -1055}, {800, 80}), "", 54, true);
-
-  // Still while the game scene is prepared.
-  auto controls = ui_kit::Node("DifficultyControls", c, Stretch());
-  m.ui->difficultyControls = controls->AddComponent<engine::CanvasGroup>();
-  Transform* k = controls->transform();
-  auto sliderGo =
-      ui_kit::Node("ChangeImagePuzzlePreviewLine", k, At({0.5f, 1}, {0, -1160}, {760, 90}));
-  AddImage(sliderGo, nullptr, {0, 0, 0, 0}, true);  // the whole strip takes the finger
-  auto track =
-      ui_kit::Panel("Track", sliderGo->transform(),
-                    {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 22}}, palette::kSurface);
-  track->GetComponent<engine::Image>()->raycastTarget = false;
-  // Inset by half the handle, so the handle reaches the track's ends and no further.
-  auto fillArea = ui_kit::Node("FillArea", sliderGo->transform(),
-                               {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-80, 22}});
-  auto fill = ui_kit::Panel("Fill", fillArea->transform(), Stretch(), palette::kAccent);
-  fill->GetComponent<engine::Image>()->raycastTarget = false;
-  auto handleArea = ui_kit::Node("HandleArea", sliderGo->transform(), Stretch({40, 0}, {-40, 0}));
-  auto handle =
-      ui_kit::Panel("Handle", handleArea->transform(), Stretch({-40, 0}, {40, 0}), palette::kText);
-  handle->GetComponent<engine::Image>()->raycastTarget = false;
-  auto slider = sliderGo->AddComponent<engine::Slider>();
-  slider->minValue = 1;
-  slider->maxValue = DifficultSelectionUI::kSteps;
-  slider->wholeNumbers = true;
-  slider->fillRect = engine::RefTo(RT(fill));
-  slider->handleRect = engine::RefTo(RT(handle));
-  slider->SetValueWithoutNotify(3);
-  ui->piecesSlider = slider;
-  slider->onValueChanged.push_back(
-      [weak = std::weak_ptr<DifficultSelectionUI>(ui.shared())](float) {
-        auto d = weak.lock();
-        if (d && !d->IsDestroyed()) d->ChangeImagePuzzlePreviewLine();
-      });
-  for (int step = 1; step <= DifficultSelectionUI::kSteps; ++step) {
-    const float x = -380 + 760.0f * (step - 1) / (DifficultSelectionUI::kSteps - 1);
-    auto tick =
-        ui_kit::Label("Step" + std::to_string(step), k, At({0.5f, 1}, {x, -1232}, {110, 56}),
-                      std::to_string(DifficultSelectionUI::RowsOfStep(step)), 38, false);
-    tick->color = palette::kTextMuted;
-  }
-
-  auto rotate = ui_kit::Node("RotateButton", k, At({0.5f, 1}, {0, -1380}, {620, 130}));
-  AddImage(rotate, nullptr, {0, 0, 0, 0}, true);
-  auto rb = rotate->AddComponent<engine::Button>();
-  rb->onClick.push_back(On(ui, [](DifficultSelectionUI& d) { d.RotateButton(); }));
-  for (bool on : {true, false}) {
-    auto look = ui_kit::Panel(on ? "EnableRotate" : "DisableRotate", rotate->transform(), Stretch(),
-                              on ? palette::kAccent : palette::kSurface);
-    look->GetComponent<engine::Image>()->raycastTarget = false;
-    auto icon = ui_kit::Node("Icon", look->transform(), At({0, 0.5f}, {80, 0}, {100, 100}));
-    AddImage(icon, ui_kit::LoadIcon(on ? "rotate" : "rotate_off"));
-    auto label = ui_kit::Label("Label", look->transform(),
-                               {{0, 0}, {1, 1}, {0.5f, 0.5f}, {60, 0}, {-160, 0}},
-                               on ? "Turned pieces: on" : "Turned pieces: off", 48, true);
-    label->color = on ? palette::kTextOnAccent : palette::kText;
-    (on ? ui->enableRotateButton : ui->disableRotateButton) = look;
-  }
-  ui->enableRotateButton->SetActive(false);
-
-  auto start = ui_kit::Button("StartButton", c, At({0.5f, 0}, {0, 140}, {620, 160}), "", 64,
-                              ui_kit::kButtonOn, On(m.ui, [](MainMenuUI& u) { u.StartButton(); }));
-  auto caption = start->transform()->Find("Label")->owner();
-  caption->name = "StartImage";
-  caption->GetComponent<engine::Text>()->text = "Start";
-  m.ui->startImage = engine::RefTo(caption);
-  auto spinner = Spinner("LoadingProgress", start->transform(), {0, 0}, 100, "spinner");
-  spinner->SetActive(false);
-  m.ui->loadingProgress = spinner;
-
-  Close("OpenClosePuzzleDifficultSelection", c,
-        On(m.ui, [](MainMenuUI& u) { u.OpenClosePuzzleDifficultSelection(); }));
-  ui->ChangeImagePuzzlePreviewLine();
+  DifficultyPanelView view = BuildDifficultyPanelView(
+      m.canvas, On(m.ui, [](MainMenuUI& u) { u.StartButton(); }),
+      "OpenClosePuzzleDifficultSelection",
+      On(m.ui, [](MainMenuUI& u) { u.OpenClosePuzzleDifficultSelection(); }));
+  m.ui->difficultSelectionPanel = view.panel;
+  m.ui->difficultSelectionScript = view.ui;
+  m.ui->difficultyControls = view.controls;
+  m.ui->startImage = view.startImage;
+  m.ui->loadingProgress = view.loadingProgress;
 }
 
 void BuildFlyingCoins(Menu& m) {
