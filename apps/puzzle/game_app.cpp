@@ -286,12 +286,17 @@ int RunGame(const Options& o) {
       if (bot->finished() || f > botFrameLimit) {
         if (bot->succeeded()) {
           std::printf("autoplay: every piece is home after %ld frames\n", f - 1);
+          // A script or a frame count reaching further plays on from the finished board.
+          if (lastScriptFrame >= f || o.frames >= f) {
+            bot.reset();
+            frames = std::max<long>(o.frames, lastScriptFrame + 1);
+          }
         } else {
           std::printf("autoplay: gave up after %ld frames: %s\n", f - 1,
                       bot->finished() ? bot->failure().c_str() : "out of frames");
           code = 1;
         }
-        break;
+        if (bot) break;
       }
     }
     double dt = host->NextFrameTime();

@@ -153,7 +153,8 @@ void Describe(Grammar& g, Options& o) {
           text(o.screenshot, "--screenshot needs a file"));
   g.Value("--autoplay", "[=merge]",
           "a bot plays the puzzle to the end through touches (merge: it joins\n"
-          "pieces into groups first); exit 0 when every piece is home",
+          "pieces into groups first); exit 0 when every piece is home, or play\n"
+          "on to a later --frames or input script event",
           [&o](const std::string& v, std::string& error) {
             if (!v.empty() && v != "home" && v != "merge")
               return error = "unknown argument '--autoplay=" + v + "' (see --help)", false;

@@ -15,6 +15,7 @@
 #include "menu/difficult_selection_ui.h"
 #include "menu/gallery_scroll.h"
 #include "menu/main_menu_ui.h"
+#include "menu/new_game_script.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
 #include "platform/device/desktop_device.h"
@@ -73,6 +74,15 @@ json HintButtonState(const GameManager* gm) {
     }
   h["price"] = price;
   return h;
+}
+// The new-game view after a win: shown, and the pictures it suggests (none until it wakes).
+json NewGameState(const GameManager* gm) {
+  json n = {{"shown", false}, {"suggestions", json::array()}};
+  if (!gm || !gm->newGameScrollView) return n;
+  n["shown"] = gm->newGameScrollView->activeInHierarchy();
+  if (auto view = gm->newGameScrollView->GetComponent<NewGameScript>())
+    n["suggestions"] = view->contentLink;
+  return n;
 }
 json Vec2(const engine::Vector2& v) { return json::array({v.x, v.y}); }
 
@@ -352,6 +362,7 @@ json BuildStateDump() {
   }
   game["toolbar"] = ToolbarState(gm.get());
   game["hintButton"] = HintButtonState(gm.get());
+  game["newGame"] = NewGameState(gm.get());
   d["game"] = game;
   json data = {{"slots", 0},
                {"inCompletedLink", 0},

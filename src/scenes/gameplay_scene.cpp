@@ -26,6 +26,7 @@
 #include "platform/ui/text.h"
 #include "scenes/board_art.h"
 #include "scenes/gameplay_toolbar.h"
+#include "scenes/new_game_view.h"
 #include "scenes/palette.h"
 #include "scenes/piece_templates.h"
 #include "scenes/rect_collider_fit.h"
@@ -123,13 +124,6 @@ void BuildGameDisplays(engine::Transform* canvas, engine::Transform* dock, GameM
   gm.coinTextWin->color = palette::kFadedOut;
   gm.coinTextWin->gameObject()->SetActive(false);
 
-  // Where the list of next puzzles appears after a win.
-  auto next = ui_kit::Panel("NewGameScrollView", canvas,
-                            {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 760}, {1000, 300}});
-  ui_kit::Label("NewGameTitle", next->transform(), At({0.5f, 1}, {0, -60}, {900, 90}),
-                "Next puzzle", 56, true);
-  next->SetActive(false);
-  gm.newGameScrollView = next;
 }
 
 struct Tray {
@@ -329,6 +323,7 @@ void BuildGameplay() {
   BuildGameDisplays(canvasGo->transform(), tray.strip, *gm);
   BuildToolbar(canvasGo->transform(), tray.strip, *gm);
   BuildGamePanels(canvasGo->transform(), *gm);
+  BuildNewGameView(canvasGo->transform(), tray.strip, *gm);
 
   gm->puzzleManager = generator;
   gm->playerController = player;

@@ -473,7 +473,10 @@ void BuildFlyingCoins(Menu& m) {
 }  // namespace
 
 void BuildMainMenu() {
-  // The hand-off the menu fills as the player chooses; the game scene reads it.
+  // The hand-off the menu fills as the player chooses; the game scene reads it. One left by a
+  // board that was not started (the game scene's new-game view makes one) goes: it would live
+  // on unread, holding its panel's pictures.
+  if (auto old = PassInformation::Instance()) engine::Destroy(old->gameObject());
   engine::GameObject::Create("PassInformation")->AddComponent<PassInformation>();
 
   auto camGo = GameObject::Create("Main Camera");

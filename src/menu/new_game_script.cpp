@@ -1,0 +1,255 @@
+#include "menu/new_game_script.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "board/game_config.h"
+#include "board/pass_information.h"
+#include "data/data_manager.h"
+#include "data/extension_methods.h"
+#include "data/image_link_manager.h"
+#include "game/game_manager.h"
+#include "game/music_manager.h"
+#include "menu/difficult_selection_ui.h"
+#include "menu/picture_scene_load.h"
+#include "platform/core/debug.h"
+#include "platform/core/game_object.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/net/image_loader.h"
+#include "platform/services/analytics_client.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/raw_image.h"
+#include "services/ad_manager.h"
+#include "services/fire_base_manager.h"
+
+std::vector<std::string> NewGameScript::DrawSuggestions(const std::vector<std::string>& links,
+                                                        const std::vector<std::string>& saved,
+                                                        int count) {
+  const size_t end = std::min(links.size(), static_cast<size_t>(kDrawnPositions));
+  std::vector<std::string> out;
+  for (int n = 0; n < count; ++n) {
+    // The positions a draw would keep: a link neither saved nor drawn already.
+    std::vector<size_t> fits;
+    for (size_t i = 0; i < end; ++i) {
+      const std::string& link = links[i];
+      if (link.empty()) continue;
+      if (std::find(saved.begin(), saved.end(), link) != saved.end()) continue;
+      if (std::find(out.begin(), out.end(), link) != out.end()) continue;
+      fits.push_back(i);
+    }
+    if (fits.empty()) break;
+    out.push_back(links[fits[engine::Random::Range(0, static_cast<int>(fits.size()))]]);
+  }
+  return out;
+}
+
+void NewGameScript::Start() { OnInit(); }
+
+void NewGameScript::Update() {
+  if (difficultyControls) difficultyControls->interactable = !isLoadingProgress;
+  // A tile shows its own colour until its picture comes.
+  for (const auto& raw : newGameRawImage)
+    if (raw) raw->color.a = raw->texture ? 1.0f : 0.0f;
+}
+
+void NewGameScript::OnInit() {
+  if (initialized_) return;
+  initialized_ = true;
+  std::vector<std::string> links;
+  if (auto catalogue = ImageLinkManager::Instance())
+    for (const auto& l : catalogue->mainmenuLinkAsset.ImageLink) links.push_back(l.link);
+  std::vector<std::string> saved;
+  if (auto data = DataManager::Instance()) saved = data->imageLinkKeys;
+  contentLink = DrawSuggestions(links, saved, kSuggestions);
+  isLoadingTextureDone.assign(kSuggestions, false);
+  for (int i = 0; i < kSuggestions; ++i)
+    if (suggestionTiles[i]) suggestionTiles[i]->SetActive(i < static_cast<int>(contentLink.size()));
+  if (contentLink.size() < static_cast<size_t>(kSuggestions))
+    engine::Debug::Log("[newgame.few-suggestions] only " + std::to_string(contentLink.size()) +
+                       " pictures of the list have no board yet");
+
+  queueRunning = StartRoutine(CoroutineCoordinator());
+  for (int i = 0; i < static_cast<int>(contentLink.size()); ++i)
+    coroutineQueue.push_back(LoadImageDavinci(i, [] {}));
+
+  // The next board's hand-off: this board has read its own.
+  auto hand = engine::GameObject::Create("PassInformation");
+  auto pass = hand->AddComponent<PassInformation>();
+  pass->difficultSelection = difficultSelectionScript;
+}
+
+engine::Routine NewGameScript::CoroutineCoordinator() {
+  for (;;) {
+    if (coroutineQueue.empty()) {
+      co_await engine::NextFrame();
+      continue;
+    }
+    engine::Routine next = std::move(coroutineQueue.front());
+    coroutineQueue.pop_front();
+    co_await std::move(next);
+  }
+}
+
+namespace {
+
+struct Answer {
+  bool done = false;
+  bool success = false;
+};
+
+void PlayPopUp() {
+  if (auto music = MusicManager::Instance()) music->PlayNewSoundEffect(SoundEffect::POP_UP);
+}
+
+void SetSettingOpen(bool open) {
+  if (auto gm = GameManager::Instance()) gm->isSettingOpen = open;
+}
+
+}  // namespace
+
+engine::Routine NewGameScript::LoadImageDavinci(int index, std::function<void()> action) {
+  auto catalogue = ImageLinkManager::Instance();
+  std::shared_ptr<engine::ImageLoader> loader = catalogue ? catalogue->GetImageLoad() : nullptr;
+  engine::Ref<engine::RawImage> target = newGameRawImage[index];
+  if (!loader || !target || index >= static_cast<int>(contentLink.size())) co_return;
+  // This request's own answer: the shared loader's latest may be someone else's by then.
+  auto answer = std::make_shared<Answer>();
+  loader->ClearSuccess();
+  loader->options.diskCache = true;
+  std::weak_ptr<Answer> weak = answer;
+  loader->Load(contentLink[index], target, [weak](bool success) {
+    if (auto a = weak.lock()) {
+      a->done = true;
+      a->success = success;
+    }
+  });
+  double timer = 0;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(kThumbnailTimeoutSeconds));
+  while (!answer->done && std::chrono::steady_clock::now() < deadline) {
+    timer += engine::Time::unscaledDeltaTime();
+    co_await engine::NextFrame();
+  }
+  if (!answer->success) {
+    // Not choosable; the ones after it still come.
+    if (!answer->done) {
+      engine::Debug::LogWarning("[newgame.thumbnail-timeout] " + contentLink[index] +
+                                " did not come in time; the failure picture stands for it");
+      if (catalogue && target) target->texture = catalogue->failedToLoadImage;
+    }
+    co_return;
+  }
+  if (timer < 0.001) co_await engine::WaitForSecondsRealtime(0.1);
+  if (action) action();
+  isLoadingTextureDone[index] = true;
+  co_await engine::NextFrame();
+}
+
+void NewGameScript::OpenNewGame(int index) {
+  if (index < 0 || index >= static_cast<int>(isLoadingTextureDone.size())) return;
+  if (isLoadingTextureDone[index]) OpenCloseDiffcultSelection(index);
+}
+
+void NewGameScript::OpenCloseDiffcultSelection(int index) {
+  if (isLoadingProgress) return;
+  PlayPopUp();
+  if (!difficultSelectionPanel) return;
+  auto pass = PassInformation::Instance();
+  if (difficultSelectionPanel->activeSelf()) {
+    difficultSelectionPanel->SetActive(false);
+    if (pass) {
+      pass->isNewGame = false;
+      pass->isLoad = false;
+      pass->slotNumber = -1;
+    }
+    isLoadingTexture = false;
+    SetSettingOpen(false);
+    return;
+  }
+  if (index < 0 || index >= static_cast<int>(contentLink.size())) return;
+  difficultSelectionPanel->SetActive(true);
+  if (difficultSelectionScript && newGameRawImage[index])
+    difficultSelectionScript->ChangeImagePreview(*newGameRawImage[index]);
+  if (pass) pass->contentLink = contentLink[index];
+  DownloadTexture();
+  SetSettingOpen(true);
+}
+
+void NewGameScript::DownloadTexture() {
+  if (queueDownload.running()) StopRoutine(queueDownload);
+  queueDownload = StartRoutine(LoadImageDavinci());
+}
+
+engine::Routine NewGameScript::LoadImageDavinci() {
+  isLoadingTexture = false;
+  previewFailed_ = false;
+  auto pass = PassInformation::Instance();
+  engine::Ref<engine::RawImage> preview =
+      difficultSelectionScript ? difficultSelectionScript->imagePreview : nullptr;
+  if (!pass || !preview) {
+    previewFailed_ = true;
+    co_return;
+  }
+  // A loader of this download's own, as in the menu: on the shared one it would end a
+  // suggestion's download still under way, which would then count as shown without its picture.
+  engine::ImageLoader loader;
+  loader.options.totalTimeoutMs = std::max(20, 2 * FireBaseManager::GetTimeOutDownload()) * 1000;
+  if (auto catalogue = ImageLinkManager::Instance())
+    loader.failureTexture = catalogue->failedToLoadImage;
+  loader.Load(ExtensionMethods::ToLink1280x1280(pass->contentLink), preview);
+  while (!loader.succeeded()) {
+    if (loader.state() == engine::ImageLoader::State::Failed) {
+      previewFailed_ = true;
+      queueDownload = {};
+      co_return;
+    }
+    co_await engine::NextFrame();
+  }
+  if (auto p = PassInformation::Instance()) p->SetImgPreview();
+  co_await engine::WaitForSeconds(0.1);
+  isLoadingTexture = true;
+  queueDownload = {};
+  co_await engine::NextFrame();
+}
+
+void NewGameScript::StartButton() {
+  if (isLoadingProgress) return;
+  auto pass = PassInformation::Instance();
+  const int rows = difficultSelectionScript ? difficultSelectionScript->GetRowNumber() : 0;
+  engine::AnalyticsClient::Default().LogEvent(GameConfig::FB_LEVEL_PIECES, "map_size",
+                                              std::to_string(rows) + " x " + std::to_string(rows));
+  if (pass) pass->SetRpwNumberIngame();
+  FireBaseManager::LogEventGameMode(pass && pass->isRotatingGameMode ? "rotate_mode"
+                                                                     : "normal_mode");
+  FireBaseManager::LogClickStartButton();
+  if (FireBaseManager::GetShowFullAdEnableCompleteGame())
+    if (auto ads = AdManager::Instance()) ads->ShowInterstitial("start_game");
+  isLoadingProgress = true;
+  if (loadingProgress) loadingProgress->SetActive(true);
+  if (startImage) startImage->SetActive(false);
+  DownloadTexture();
+  StartRoutine(LoadYourAsyncScene("Gameplay"));
+}
+
+engine::Routine NewGameScript::LoadYourAsyncScene(std::string _sceneName) {
+  PictureSceneLoad load;
+  load.picture = [this]() -> engine::TexturePtr {
+    return difficultSelectionScript ? difficultSelectionScript->GetImagePreview() : nullptr;
+  };
+  load.downloadFailed = [this] { return PreviewDownloadFailed(); };
+  if (auto catalogue = ImageLinkManager::Instance())
+    load.failurePicture = catalogue->failedToLoadImage;
+  load.timeOutSeconds = FireBaseManager::GetTimeOutDownload();
+  load.releaseLock = [this] {
+    isLoadingProgress = false;
+    if (loadingProgress) loadingProgress->SetActive(false);
+    if (startImage) startImage->SetActive(true);
+  };
+  load.handOver = [] {
+    if (auto pass = PassInformation::Instance()) pass->SetImgPreview();
+  };
+  return LoadSceneWithPicture(std::move(_sceneName), std::move(load));
+}
