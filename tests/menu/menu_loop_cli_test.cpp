@@ -32,12 +32,24 @@ json OutOfTray(const json& dump) {
   return out;
 }
 
+// The server makes each picture on its first request, and on a busy or checked build that can
+// take longer than the game waits for a thumbnail. A first start of the menu on the same pack
+// and cache asks for the cards and the first rows, so the round that counts finds them made.
+void WarmUp(const ServedPack& pack, const fs::path& tmp) {
+  const ProcessResult r =
+      Puzzle("--headless --realtime --frames 900 --data-dir " + (tmp / "warm-up").string() +
+                 " --asset-server " + pack.base() + " --date 2024-03-05 --ads online=0",
+             "-menu-warm-up", "XDG_CACHE_HOME=" + (tmp / "cache").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+}
+
 }  // namespace
 
 TEST(MenuLoopCli, AFeatureCardStartsABoardThatTheSameCardContinuesAfterHome) {
   engine::TempFolder tmp("puzzle-menu-loop");
   ServedPack pack(tmp / "pack");
   ASSERT_GT(pack.port, 0);
+  WarmUp(pack, tmp.path());
   auto at = [&](const std::string& name) { return tmp / name; };
   // Frames at 60 a second: the cards' pictures are made by the server on their first request.
   std::ofstream(at("in.txt")) << "420 dump " << at("menu.json") << "\n"
@@ -113,29 +125,28 @@ TEST(MenuLoopCli, AGalleryTileStartsABoardAndShowsItsProgressWhenTheMenuComesBac
   engine::TempFolder tmp("puzzle-menu-tile");
   ServedPack pack(tmp / "pack");
   ASSERT_GT(pack.port, 0);
+  WarmUp(pack, tmp.path());
   auto at = [&](const std::string& name) { return tmp / name; };
-  // The thumbnails are made by the server on their first request, the card's first: room
-  // for them on a busy machine.
-  std::ofstream(at("in.txt")) << "720 dump " << at("menu.json") << "\n"
-                              << "720 tap PuzzleItem(0).left\n"
-                              << "740 dump " << at("difficulty.json") << "\n"
-                              << "750 tap StartButton\n"
-                              << "960 down 0 340 200\n"
-                              << "962 move 0 340 300\n"
-                              << "964 move 0 340 500\n"
-                              << "966 move 0 340 800\n"
-                              << "968 move 0 540 1300\n"
-                              << "970 move 0 540 1310\n"
-                              << "1000 up 0\n"
-                              << "1060 dump " << at("played.json") << "\n"
-                              << "1070 tap HomeButton\n"
-                              << "1075 tap BackToHome\n"
-                              << "1280 dump " << at("back.json") << "\n"
-                              << "1280 tap PuzzleItem(0).left\n"
-                              << "1300 dump " << at("continue.json") << "\n"
-                              << "1310 tap ContinueButton\n"
-                              << "1550 dump " << at("resumed.json") << "\n"
-                              << "1551 quit\n";
+  std::ofstream(at("in.txt")) << "420 dump " << at("menu.json") << "\n"
+                              << "420 tap PuzzleItem(0).left\n"
+                              << "440 dump " << at("difficulty.json") << "\n"
+                              << "450 tap StartButton\n"
+                              << "660 down 0 340 200\n"
+                              << "662 move 0 340 300\n"
+                              << "664 move 0 340 500\n"
+                              << "666 move 0 340 800\n"
+                              << "668 move 0 540 1300\n"
+                              << "670 move 0 540 1310\n"
+                              << "700 up 0\n"
+                              << "760 dump " << at("played.json") << "\n"
+                              << "770 tap HomeButton\n"
+                              << "775 tap BackToHome\n"
+                              << "980 dump " << at("back.json") << "\n"
+                              << "980 tap PuzzleItem(0).left\n"
+                              << "1000 dump " << at("continue.json") << "\n"
+                              << "1010 tap ContinueButton\n"
+                              << "1250 dump " << at("resumed.json") << "\n"
+                              << "1251 quit\n";
   const ProcessResult r =
       Puzzle("--headless --realtime --data-dir " + at("data") + " --asset-server " + pack.base() +
                  " --date 2024-03-05 --ads online=0 --input " + at("in.txt"),
@@ -146,7 +157,8 @@ TEST(MenuLoopCli, AGalleryTileStartsABoardAndShowsItsProgressWhenTheMenuComesBac
   const json& tiles = menu["menu"]["gallery"]["visible"];
   ASSERT_FALSE(tiles.empty()) << menu["menu"].dump();
   ASSERT_EQ(tiles[0]["name"], "PuzzleItem(0).left");
-  ASSERT_EQ(tiles[0]["ready"], true) << "the thumbnail came in time";
+  ASSERT_EQ(tiles[0]["ready"], true)
+      << "the thumbnail came in time: " << menu["menu"]["gallery"].dump();
   EXPECT_TRUE(tiles[0]["percent"].is_null()) << "no board yet";
   const std::string link = tiles[0]["link"];
   EXPECT_EQ(Read(at("difficulty.json"))["menu"]["handoff"]["contentLink"], link);
