@@ -86,6 +86,8 @@ class ProfileScroll : public engine::Component {
   // {tab ("inProgress" or "completed"), tiles: the tiles on screen, each {name, link, percent
   // (its board's), finished}}.
   nlohmann::json StateJson() const;
+  // Whether a tab has been shown since the list was made.
+  bool shown() const { return generation_ != 0; }
 
  private:
   // Both caches as long as their lists now, each picture kept only while its slot's link is the
