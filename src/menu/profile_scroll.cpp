@@ -73,7 +73,9 @@ void ProfileScroll::Awake() {
 }
 
 void ProfileScroll::Start() {
-  SetDataScroll(true);
+  // The page's button has just filled the in-progress tab: again would only ask for its
+  // pictures twice.
+  if (!shown() || !isIncompletedMode) SetDataScroll(true);
   if (auto pass = PassInformation::Instance()) pass->isIncompletedMode = true;
   if (inprogressText) brownColor = inprogressText->color;
 }
