@@ -2,7 +2,8 @@
 # Screenshots of the menu scene for docs/screens: tools/menu_screens.sh [OUTDIR]
 # Serves a fresh picture pack on a free port, plays input scripts in the headless game on the
 # wall clock (downloads arrive as on a device) and writes menu-*.png at 1080 x 2400, and the
-# home page, the categories, one category and the difficulty panel at 1080 x 1920 as well.
+# home page, the categories, one category and the difficulty panel at 1080 x 1920 as well; the
+# calendar and the profile over a save file of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs/screens}"
@@ -20,10 +21,10 @@ for _ in $(seq 1 100); do
 done
 [ -n "$url" ] || { echo "the asset server did not start"; cat "$work/server.log"; exit 1; }
 
-play() {  # play NAME SIZE ADS: runs $work/NAME.txt on a data folder of its own
+play() {  # play NAME SIZE ADS [DATE]: runs $work/NAME.txt on a data folder of its own
   XDG_CACHE_HOME="$work/cache" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     build/puzzle --headless --realtime --screen "$2" --data-dir "$work/data-$1" \
-    --asset-server "$url/" --date 2024-03-05 --ads "$3" --input "$work/$1.txt" >/dev/null 2>&1
+    --asset-server "$url/" --date "${4:-2024-03-05}" --ads "$3" --input "$work/$1.txt" >/dev/null 2>&1
 }
 
 for size in 1080x2400 1080x1920; do
@@ -68,6 +69,34 @@ cat >"$work/continue.txt" <<EOF
 931 quit
 EOF
 play continue 1080x2400 online=0
+# The calendar on the 14th with boards saved for three of its days (finished, half done, just
+# started) and two other pictures, then the profile's two tabs with those boards.
+mkdir -p "$work/data-daily"
+python3 - "$url/" "$work/data-daily/SaveFile.json" <<'PY'
+import json, sys
+base, path = sys.argv[1], sys.argv[2]
+month = base + "GameAssets/Quarnival/quarnival-Thumbnail/MonthofYear/March/March_%02d_1280x1280.jpg"
+city = base + "GameAssets/Quarnival/quarnival-Thumbnail/CityAsset/CityAsset_%03d_1280x1280.jpg"
+boards = [(month % 3, 100), (month % 7, 45), (month % 12, 5), (city % 4, 70), (city % 9, 100)]
+slots = []
+for i, (link, percent) in enumerate(boards):
+    pieces = [{"isInRightSpot": True, "isInScroll": False, "currentPosX": 0, "currentPosY": 0,
+               "rotateAngle": 0}] * percent
+    slots.append({"rowNumber": 10, "slotIndex": i, "totalCornerNotInPos": 0, "totalCorner": 0,
+                  "imageLink": link, "percentFinish": percent, "isRotating": False,
+                  "puzzleDataList": pieces})
+json.dump({"saveSlotList": slots}, open(path, "w"))
+PY
+cat >"$work/daily.txt" <<EOF
+300 tap MainButton(1)
+1100 screenshot $out/menu-daily.png
+1100 tap MainButton(3)
+1200 screenshot $out/menu-profile-inprogress.png
+1200 tap CompletedButton
+1300 screenshot $out/menu-profile-completed.png
+1301 quit
+EOF
+play daily 1080x2400 online=0 2024-03-14
 # The screenshots come out barely packed; ImageMagick, where there is one, packs them tighter.
 if command -v convert >/dev/null; then
   for f in "$out"/menu-*.png; do

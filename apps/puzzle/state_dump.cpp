@@ -12,10 +12,12 @@
 #include "game/game_manager.h"
 #include "game/game_scene.h"
 #include "game/music_manager.h"
+#include "menu/daily_puzzle.h"
 #include "menu/difficult_selection_ui.h"
 #include "menu/gallery_scroll.h"
 #include "menu/main_menu_ui.h"
 #include "menu/new_game_script.h"
+#include "menu/profile_scroll.h"
 #include "pieces/puzzle_controller.h"
 #include "platform/core/engine.h"
 #include "platform/device/desktop_device.h"
@@ -194,7 +196,8 @@ json Ui() {
 }
 
 // The menu scene's controller: the open page and panels, the start flow's flags, the balance
-// shown, the hand-off, the gallery on screen, the open category and the feature cards.
+// shown, the hand-off, the gallery on screen, the open category, the feature cards, the calendar
+// and the profile list.
 json Menu(const MainMenuUI& m) {
   json panels = json::array();
   const std::pair<const char*, const engine::Ref<engine::GameObject>*> named[] = {
@@ -254,7 +257,13 @@ json Menu(const MainMenuUI& m) {
           {"handoff", handoff},
           {"gallery", gallery},
           {"category", category.empty() ? json(nullptr) : json(category)},
-          {"cards", cards}};
+          {"cards", cards},
+          // Null until their page is first shown.
+          {"daily", m.dailyPuzzleScript && m.dailyPuzzleScript->built()
+                        ? m.dailyPuzzleScript->StateJson()
+                        : json(nullptr)},
+          {"profile", m.profileScroll && m.profileScroll->shown() ? m.profileScroll->StateJson()
+                                                                  : json(nullptr)}};
 }
 
 }  // namespace

@@ -63,6 +63,20 @@ void ChoosePicture(engine::RawImage& picture, const std::string& link) {
   }
 }
 
+void ChooseSavedPicture(engine::RawImage& picture, int rowNumber, bool finished) {
+  auto menu = MainMenuUI::Instance();
+  auto pass = PassInformation::Instance();
+  if (!menu || !pass) return;
+  if (auto panel = menu->GetDifficultSelectionManager()) panel->ChangeImagePreview(picture);
+  // After the preview: the hand-off takes the preview's picture with the rows.
+  pass->SetRowNumber(rowNumber);
+  if (finished) {
+    if (!Shown(menu->difficultSelectionPanel)) menu->OpenClosePuzzleDifficultSelection();
+  } else if (!Shown(menu->continueProgressPanel)) {
+    menu->OpenContinueProgress();
+  }
+}
+
 void MainMenuUI::OpenClosePuzzleDifficultSelection() {
   if (isLoadingTexture) return;
   PlayPopUp();

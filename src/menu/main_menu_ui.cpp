@@ -220,16 +220,9 @@ bool MainMenuUI::IsNewDay() const {
 }
 
 std::string MainMenuUI::TodayCatalogueLink() const {
-  auto catalogue = ImageLinkManager::Instance();
-  if (!catalogue) return "";
-  const int day = engine::LocalClock::Today().day;
-  // A month list shorter than the month starts again from its first day; without one, the
-  // day's picture comes from the main list.
-  for (const ImageStruct* list : {&catalogue->thisMonthLinkAsset, &catalogue->mainmenuLinkAsset}) {
-    const auto& links = list->ImageLink;
-    if (!links.empty()) return links[static_cast<size_t>(day - 1) % links.size()].link;
-  }
-  return "";
+  // The calendar's link of today: a month list shorter than the month starts again from its
+  // first day; without one, the day's picture comes from the main list.
+  return DailyPuzzle::DayLink(engine::LocalClock::Today().day - 1);
 }
 
 void MainMenuUI::DrawEditorChoice() {

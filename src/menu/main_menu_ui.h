@@ -187,3 +187,8 @@ class MainMenuUI : public engine::Component, public Admob::IAdInterface {
 // shows the picture, the hand-off takes the link, and the continue panel (an unfinished saved
 // puzzle) or the difficulty panel opens. (main_menu_start.cpp)
 void ChoosePicture(engine::RawImage& picture, const std::string& link);
+
+// What a profile tile runs once the hand-off holds its slot (PuzzleItem's profile form): the
+// picture into the preview, the slot's board size, then the difficulty panel to play a finished
+// board again or the continue panel for one in progress. (main_menu_start.cpp)
+void ChooseSavedPicture(engine::RawImage& picture, int rowNumber, bool finished);

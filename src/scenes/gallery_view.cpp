@@ -2,6 +2,7 @@
 
 #include "board/common_ultilities.h"
 #include "menu/categories_scroll.h"
+#include "menu/profile_scroll.h"
 #include "menu/puzzle_item.h"
 #include "menu/scroll_puzzle.h"
 #include "platform/core/time.h"
@@ -82,8 +83,8 @@ void BuildTile(engine::Transform* row, const char* side, bool right,
 }
 
 template <class Gallery>
-Ref<Gallery> BuildGallery(engine::Transform* container) {
-  auto list = engine::CreateUIObject("Gallery", container);
+Ref<Gallery> BuildGallery(engine::Transform* container, const char* name = "Gallery") {
+  auto list = engine::CreateUIObject(name, container);
   Stretch(list, {0, 0}, {0, 0});
   // Presses between the tiles drag the list too.
   list->AddComponent<engine::Image>()->color = palette::kFadedOut;
@@ -126,4 +127,46 @@ Ref<ScrollPuzzle> BuildMainGallery(engine::Transform* container) {
 
 Ref<CategoriesScroll> BuildCategoryGallery(engine::Transform* container) {
   return BuildGallery<CategoriesScroll>(container);
+}
+
+Ref<ProfileScroll> BuildProfileList(engine::Transform* page) {
+  // The tabs: the labels take the presses; the selected one is in full colour, the others faded.
+  struct Tab {
+    const char* name;
+    const char* text;
+    float x;
+    Ref<engine::Text> ProfileScroll::*field;
+    void (ProfileScroll::*call)();
+  } const tabs[] = {{"InProgressButton", "In progress", -330, &ProfileScroll::inprogressText,
+                     &ProfileScroll::InProgressButton},
+                    {"CompletedButton", "Finished", 0, &ProfileScroll::completedText,
+                     &ProfileScroll::CompletedButton},
+                    {"CollectionButton", "Collection", 330, &ProfileScroll::collectionText,
+                     &ProfileScroll::CollectionButton}};
+  auto container = engine::CreateUIObject("ProfileGallery", page);
+  Stretch(container, {0, 0}, {0, -kProfileTop});
+
+  auto profile = BuildGallery<ProfileScroll>(container->transform(), "ProfileList");
+  std::weak_ptr<ProfileScroll> weak = profile.shared();
+  for (const Tab& tab : tabs) {
+    auto label = ui_kit::Label(tab.name, page, ui_kit::At({0.5f, 1}, {tab.x, -235}, {320, 110}),
+                               tab.text, 52, true);
+    label->color = palette::kText;
+    if (tab.field != &ProfileScroll::inprogressText) label->color.a = 0.5f;
+    auto button = label->gameObject()->AddComponent<engine::Button>();
+    button->targetGraphic = label;
+    button->onClick.push_back([weak, call = tab.call] {
+      if (auto p = weak.lock(); p && !p->IsDestroyed()) ((*p).*call)();
+    });
+    (*profile).*(tab.field) = label;
+  }
+
+  auto empty = ui_kit::Label("ProfileEmpty", container->transform(),
+                             ui_kit::At({0.5f, 1}, {0, -260}, {900, 200}), "", 48, false);
+  empty->color = palette::kTextMuted;
+  empty->raycastTarget = false;
+  profile->emptyLabel = empty;
+  profile->emptyText = empty->gameObject();
+  empty->gameObject()->SetActive(false);
+  return profile;
 }

@@ -32,6 +32,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "scenes/coin_bank_panel.h"
+#include "scenes/daily_view.h"
 #include "scenes/difficulty_panel.h"
 #include "scenes/gallery_view.h"
 #include "scenes/menu_art.h"
@@ -319,8 +320,9 @@ void BuildMenuCoinBank(Menu& m) {
   };
 }
 
-// The galleries fill the pages' empty containers; a chosen tile runs the choosing procedure and
-// starts the full-size picture's download.
+// The galleries, the calendar and the profile list fill their pages; a chosen tile or day runs
+// the choosing procedure (a profile tile hands over its slot) and starts the full-size picture's
+// download.
 void WireGalleries(Menu& m, const Ref<GameObject>& categoriesPage) {
   auto choose = [](engine::RawImage& picture, const std::string& link) {
     ChoosePicture(picture, link);
@@ -333,6 +335,17 @@ void WireGalleries(Menu& m, const Ref<GameObject>& categoriesPage) {
   m.ui->onClearMainGallery = [weakMain] {
     if (auto g = weakMain.lock(); g && !g->IsDestroyed()) g->ClearQueue();
   };
+  // The calendar and the profile list live on pages built hidden: they wake when first shown.
+  auto daily = BuildDailyCalendar(m.ui->dailyPanel->transform());
+  daily->onChoose = choose;
+  m.ui->dailyPuzzleScript = daily;
+  auto profile = BuildProfileList(m.ui->profilePanel->transform());
+  // The slot is in the hand-off already; the preview shows the picture while the full size comes.
+  profile->onContinue = [](engine::RawImage& picture, int rowNumber, bool finished) {
+    ChooseSavedPicture(picture, rowNumber, finished);
+    if (auto ui = MainMenuUI::Instance()) ui->DownloadTexture();
+  };
+  m.ui->profileScroll = profile;
   auto category = BuildCategoryGallery(m.ui->subCategoriesScroll->transform());
   category->onChoose = choose;
   std::weak_ptr<CategoriesScroll> weakCategory = category.shared();
@@ -499,14 +512,13 @@ void BuildMainMenu() {
   RT(pages)->SetOffsetMin({0, kBottomBarHeight});
   RT(pages)->SetOffsetMax({0, -kTopBarHeight});
   BuildHomePage(m, pages->transform());
-  auto daily = FramePage("DailyPage", pages->transform(), "Daily puzzles");
+  auto daily = ui_kit::Node("DailyPage", pages->transform(), Stretch());
+  daily->SetActive(false);
   m.ui->dailyPanel = daily;
-  m.ui->dailyPuzzleScript = daily->AddComponent<DailyPuzzle>();
   BuildCategoriesPage(m, pages->transform());
-  WireGalleries(m, m.ui->categoriesPanel);
   auto profile = FramePage("ProfilePage", pages->transform(), "My puzzles");
   m.ui->profilePanel = profile;
-  m.ui->profileScroll = profile->AddComponent<ProfileScroll>();
+  WireGalleries(m, m.ui->categoriesPanel);
 
   BuildTopBar(m);
   BuildBottomBar(m);

@@ -145,6 +145,19 @@ TEST_F(DumpSchema, BoardsAndTheMenuCarryEveryDocumentedKey) {
   }
 }
 
+// The calendar's and the profile's records once their pages were shown.
+TEST_F(DumpSchema, TheCalendarAndTheProfileCarryTheirDocumentedKeys) {
+  const fs::path script = dir_ / "pages.txt";
+  std::ofstream(script) << "2 tap MainButton(1)\n10 tap MainButton(3)\n";
+  const json dump = Dump("--frames 20 --date 2024-03-05 --input " + script.string());
+  EXPECT_EQ(Joined(schema_.Problems(dump)), "");
+  ASSERT_TRUE(dump["menu"]["daily"].is_object());
+  EXPECT_EQ(dump["menu"]["daily"]["title"], "MARCH, 2024");
+  EXPECT_EQ(dump["menu"]["daily"]["tiles"].size(), 5u);
+  ASSERT_TRUE(dump["menu"]["profile"].is_object());
+  EXPECT_EQ(dump["menu"]["profile"]["tab"], "inProgress");
+}
+
 TEST_F(DumpSchema, ACheckThatCanFail) {
   const json good = Dump("--rows 3 --frames 2");
   ASSERT_TRUE(schema_.Problems(good).empty());
