@@ -28,6 +28,7 @@
 #include "puzzle/autoplay.h"
 #include "puzzle/input_script.h"
 #include "puzzle/state_dump.h"
+#include "scenes/board_art.h"
 #include "scenes/scene_setup.h"
 #include "services/fire_base_manager.h"
 
@@ -205,6 +206,8 @@ int RunGame(const Options& o) {
         o.assetServer.back() == '/' ? o.assetServer : o.assetServer + "/";
   }
   BootGame(engine, AppManagers::Create, o.ads);
+  // The first frame need not wait for the cloths the background picker shows.
+  board_art::SetWeaveAhead(true);
 
   // A board chosen on the command line skips the menu.
   if (!o.link.empty()) {

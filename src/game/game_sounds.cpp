@@ -5,11 +5,15 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "game/music_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/loudness_meter.h"
+#include "platform/core/application.h"
+#include "platform/core/debug.h"
+#include "platform/storage/file_system.h"
 
 namespace {
 
@@ -657,6 +661,32 @@ float GameSounds::EffectLufs(SoundEffect effect) {
   return -22.0f;
 }
 
+namespace {
+
+// Making the four tracks takes a fifth of a second at every start: they are kept in the cache
+// folder, in a folder named after the code that makes them.
+std::string KeptTracksFolder() {
+  if (engine::Application::cachePath.empty()) return "";
+  return engine::Application::cachePath + "/music/" + GAME_SOUNDS_CODE_HASH;
+}
+
+// A kept track that is whole: the right layout and length, else none (it is made again).
+std::shared_ptr<engine::AudioClip> LoadKeptTrack(const std::string& folder, MainMusic t) {
+  if (folder.empty()) return nullptr;
+  const std::string path = folder + "/" + MainMusicName(t) + ".wav";
+  if (!engine::FileSystem::Exists(path)) return nullptr;
+  auto clip = engine::AudioClip::Load(path);
+  const double seconds = LoopSeconds(Plan(t));
+  if (!clip || clip->channels() != 2 || clip->frequency() != kRate ||
+      std::abs(clip->length() - seconds) > 1.0) {
+    engine::Debug::LogWarning("[audio.kept-track-remade] " + path + " is not a whole track");
+    return nullptr;
+  }
+  return clip;
+}
+
+}  // namespace
+
 const std::vector<std::shared_ptr<engine::AudioClip>>& GameSounds::Music() {
   static const std::vector<std::shared_ptr<engine::AudioClip>> clips = [] {
     // Longest first, so that the workspace never has to grow.
@@ -665,9 +695,15 @@ const std::vector<std::shared_ptr<engine::AudioClip>>& GameSounds::Music() {
               [](MainMusic a, MainMusic b) { return LoopSeconds(Plan(a)) > LoopSeconds(Plan(b)); });
     std::vector<std::shared_ptr<engine::AudioClip>> v(kTracks.size());
     Workspace work;
-    for (MainMusic t : order)
-      v[static_cast<size_t>(t)] =
-          engine::AudioClip::FromPcm(MainMusicName(t), RenderTrack(t, work), 2, kRate);
+    const std::string kept = KeptTracksFolder();
+    for (MainMusic t : order) {
+      auto& clip = v[static_cast<size_t>(t)];
+      clip = LoadKeptTrack(kept, t);
+      if (clip) continue;
+      clip = engine::AudioClip::FromPcm(MainMusicName(t), RenderTrack(t, work), 2, kRate);
+      if (clip && !kept.empty() && engine::FileSystem::EnsureDirectory(kept))
+        clip->SaveWav(kept + "/" + MainMusicName(t) + ".wav");
+    }
     return v;
   }();
   return clips;

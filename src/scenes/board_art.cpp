@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "board/board_geometry.h"
+#include "platform/core/engine.h"
+#include "platform/net/main_thread_queue.h"
 #include "scenes/palette.h"
 
 namespace board_art {
@@ -67,40 +76,123 @@ engine::TexturePtr Felt(int w, int h, uint32_t seed) {
 }
 
 namespace {
-engine::TexturePtr MakeBackground(int index) {
+engine::TexturePtr MakeBackground(int index, int w = 512, int h = 1024) {
   switch (index) {
     case 1:
-      return Cloth(512, 1024, 11, 0.16f, 0.33f, 0.24f, 0, 0);  // baize
+      return Cloth(w, h, 11, 0.16f, 0.33f, 0.24f, 0, 0);  // baize
     case 2:
-      return Cloth(512, 1024, 12, 0.30f, 0.34f, 0.42f, 0.6f, 0.6f);  // linen
+      return Cloth(w, h, 12, 0.30f, 0.34f, 0.42f, 0.6f, 0.6f);  // linen
     case 3:
-      return Cloth(512, 1024, 13, 0.50f, 0.35f, 0.22f, 0.0f, 3.0f);  // wood
+      return Cloth(w, h, 13, 0.50f, 0.35f, 0.22f, 0.0f, 3.0f);  // wood
     case 4:
-      return Cloth(512, 1024, 14, 0.24f, 0.26f, 0.29f, 0.2f, 0.0f);  // slate
+      return Cloth(w, h, 14, 0.24f, 0.26f, 0.29f, 0.2f, 0.0f);  // slate
     case 5:
-      return Cloth(512, 1024, 15, 0.78f, 0.70f, 0.56f, 0.3f, 0.3f);  // sand
+      return Cloth(w, h, 15, 0.78f, 0.70f, 0.56f, 0.3f, 0.3f);  // sand
     case 6:
-      return Cloth(512, 1024, 16, 0.66f, 0.72f, 0.78f, 0.0f, 0.0f);  // mist
+      return Cloth(w, h, 16, 0.66f, 0.72f, 0.78f, 0.0f, 0.0f);  // mist
     case 7:
-      return Cloth(512, 1024, 17, 0.60f, 0.68f, 0.56f, 0.5f, 0.5f);  // sage
+      return Cloth(w, h, 17, 0.60f, 0.68f, 0.56f, 0.5f, 0.5f);  // sage
     case 8:
-      return Cloth(512, 1024, 18, 0.11f, 0.15f, 0.26f, 0.0f, 0.0f);  // midnight
+      return Cloth(w, h, 18, 0.11f, 0.15f, 0.26f, 0.0f, 0.0f);  // midnight
     case 9:
-      return Cloth(512, 1024, 19, 0.30f, 0.17f, 0.25f, 0.4f, 0.4f);  // plum
+      return Cloth(w, h, 19, 0.30f, 0.17f, 0.25f, 0.4f, 0.4f);  // plum
     default:
-      return Felt(512, 1024, 7);
+      return Felt(w, h, 7);
   }
+}
+
+// A sheet of the cloth's mean colour, the size of the cloth, for the frames before it is woven.
+engine::TexturePtr FlatSheetOf(int index) {
+  const engine::TexturePtr tiny = MakeBackground(index, 16, 32);
+  uint32_t sum[3] = {0, 0, 0};
+  for (size_t i = 0; i < tiny->pixels.size(); i += 4)
+    for (int c = 0; c < 3; ++c) sum[c] += tiny->pixels[i + c];
+  const size_t n = tiny->pixels.size() / 4;
+  std::vector<uint8_t> px(512 * 1024 * 4, 255);
+  for (size_t i = 0; i < px.size(); i += 4)
+    for (int c = 0; c < 3; ++c) px[i + c] = static_cast<uint8_t>(sum[c] / n);
+  auto t = engine::Texture::FromRGBA(512, 1024, std::move(px));
+  t->name = "background-" + std::to_string(index);
+  return t;
+}
+
+// One thread that weaves the cloths asked for ahead, in turn; each woven cloth's pixels go into
+// its sheet at a frame start. Joined at exit (a cloth takes tens of milliseconds).
+class Loom {
+ public:
+  ~Loom() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  void Weave(int index, std::weak_ptr<engine::Texture> sheet,
+             std::shared_ptr<engine::MainThreadQueue> queue) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back({index, std::move(sheet), std::move(queue)});
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  struct Job {
+    int index;
+    std::weak_ptr<engine::Texture> sheet;
+    std::shared_ptr<engine::MainThreadQueue> queue;
+  };
+  void Run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      std::vector<uint8_t> pixels = std::move(MakeBackground(job.index)->pixels);
+      job.queue->Post([sheet = job.sheet, pixels = std::move(pixels)]() mutable {
+        if (auto t = sheet.lock()) {
+          t->pixels = std::move(pixels);
+          ++t->version;
+        }
+      });
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+bool& WeaveAhead() {
+  static bool on = false;
+  return on;
 }
 }  // namespace
 
-engine::TexturePtr Background(int index) {
+engine::TexturePtr Background(int index, bool now) {
   // Drawn once per process: each scene load shows them all in the picker, and a cloth takes tens
   // of milliseconds to weave.
   static std::array<engine::TexturePtr, kBackgroundCount> made;
+  static Loom loom;
   if (index < 0 || index >= kBackgroundCount) index = 0;
-  if (!made[index]) made[index] = MakeBackground(index);
+  if (made[index]) return made[index];
+  if (now || !WeaveAhead() || !engine::Engine::HasCurrent()) {
+    made[index] = MakeBackground(index);
+  } else {
+    made[index] = FlatSheetOf(index);
+    loom.Weave(index, made[index], engine::MainThreadQueue::Of(engine::Engine::Current()));
+  }
   return made[index];
 }
+
+void SetWeaveAhead(bool on) { WeaveAhead() = on; }
 
 engine::TexturePtr RoundedRect(int size, int radius) {
   std::vector<uint8_t> px(size * size * 4);

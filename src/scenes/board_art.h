@@ -17,9 +17,13 @@ engine::TexturePtr BoardPlate();
 // The board's backgrounds, by index (the background picker's choices): felt, baize, linen, wood,
 // slate, then the light sand, mist and sage, then the dark midnight and plum. Each is a cloth of
 // one colour, so the pieces' picture stands out on it. Made once and shared; an index outside
-// them answers the felt.
+// them answers the felt. With weaving ahead on, a cloth asked for without `now` is at once a
+// sheet of its mean colour, woven on a worker thread and filled in at a later frame start, so a
+// scene that shows one of them does not wait for all ten.
 constexpr int kBackgroundCount = 10;
-engine::TexturePtr Background(int index);
+engine::TexturePtr Background(int index, bool now = false);
+// Off by default: tests and tools get every cloth woven before the call returns.
+void SetWeaveAhead(bool on);
 // A white rounded rectangle for nine-sliced panels and buttons (radius in pixels).
 engine::TexturePtr RoundedRect(int size, int radius);
 

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "board/game_config.h"
 #include "board/game_layers.h"
 #include "board/pass_information.h"
 #include "board/puzzle_generator.h"
@@ -16,6 +17,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitive.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/storage/player_prefs.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
@@ -123,7 +125,6 @@ void BuildGameDisplays(engine::Transform* canvas, engine::Transform* dock, GameM
   gm.coinTextWin->richText = true;
   gm.coinTextWin->color = palette::kFadedOut;
   gm.coinTextWin->gameObject()->SetActive(false);
-
 }
 
 struct Tray {
@@ -206,8 +207,11 @@ void BuildGameplay() {
   auto background = backgroundGo->AddComponent<engine::SpriteRenderer>();
   background->SetSortingLayerName("Background");
   std::vector<engine::SpritePtr> backgrounds;
+  // The one shown is woven now; the picker's others may come a few frames later.
+  int shown = engine::PlayerPrefs::GetInt(GameConfig::PREF_BACKGROUND, 0);
+  if (shown < 0 || shown >= board_art::kBackgroundCount) shown = 0;
   for (int i = 0; i < board_art::kBackgroundCount; ++i) {
-    auto tex = board_art::Background(i);
+    auto tex = board_art::Background(i, i == shown);
     backgrounds.push_back(engine::Sprite::FromTexture(tex, tex->width / 14.0f));
   }
   background->sprite = backgrounds[0];

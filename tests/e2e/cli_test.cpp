@@ -303,3 +303,26 @@ TEST_F(Cli, ALinkIsDownloadedPlayedSavedAndResumed) {
   EXPECT_EQ(none.code, 1);
   EXPECT_NE(none.out.find("no saved board"), std::string::npos) << none.out;
 }
+
+// The music is made at the first start and kept in the cache folder; a kept track that is not
+// whole is made again.
+TEST_F(Cli, TheMusicIsMadeOnceAndKeptWholeInTheCache) {
+  const std::string env = "XDG_CACHE_HOME=" + Path("cache");
+  const std::string args = Common() + "--rows 3 --frames 2 --dump-state " + Path("d.json");
+  ASSERT_EQ(Puzzle(args, "-music", env).code, 0);
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::recursive_directory_iterator(Path("cache/puzzle/music")))
+    if (e.path().extension() == ".wav") kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 4u);
+  const auto size = fs::file_size(kept[0]);
+  const auto written = fs::last_write_time(kept[1]);
+  fs::resize_file(kept[0], size / 2);
+  const ProcessResult again = Puzzle(args, "-music", env);
+  ASSERT_EQ(again.code, 0) << again.out;
+  EXPECT_EQ(fs::file_size(kept[0]), size) << "made again";
+  EXPECT_EQ(fs::last_write_time(kept[1]), written) << "a whole one is kept as it is";
+  EXPECT_NE(again.out.find("[audio.kept-track-remade]"), std::string::npos) << again.out;
+  const std::string track = ReadJson(Path("d.json"))["audio"]["musicTrack"];
+  EXPECT_EQ(track.rfind("THEME_SONG_", 0), 0u)
+      << "a kept track plays under its own name: " << track;
+}
