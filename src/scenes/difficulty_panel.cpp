@@ -54,8 +54,9 @@ DifficultyPanelView BuildDifficultyPanelView(Transform* canvas, std::function<vo
   view.controls = controls->AddComponent<engine::CanvasGroup>();
   Transform* k = controls->transform();
   auto sliderGo =
-      ui_kit::Node("ChangeImagePuzzlePreviewLine", k, At({0.5f, 1}, {0, -1160}, {760, 90}));
-  AddImage(sliderGo, nullptr, {0, 0, 0, 0}, true);  // the whole strip takes the finger
+      ui_kit::Node("ChangeImagePuzzlePreviewLine", k, At({0.5f, 1}, {0, -1160}, {760, 230}));
+  // The whole strip takes the finger, the step numbers under the track too.
+  AddImage(sliderGo, nullptr, {0, 0, 0, 0}, true);
   auto track =
       ui_kit::Panel("Track", sliderGo->transform(),
                     {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 22}}, palette::kSurface);
@@ -65,7 +66,8 @@ DifficultyPanelView BuildDifficultyPanelView(Transform* canvas, std::function<vo
                                {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-80, 22}});
   auto fill = ui_kit::Panel("Fill", fillArea->transform(), Stretch(), palette::kAccent);
   fill->GetComponent<engine::Image>()->raycastTarget = false;
-  auto handleArea = ui_kit::Node("HandleArea", sliderGo->transform(), Stretch({40, 0}, {-40, 0}));
+  auto handleArea = ui_kit::Node("HandleArea", sliderGo->transform(),
+                                 {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-80, 90}});
   auto handle =
       ui_kit::Panel("Handle", handleArea->transform(), Stretch({-40, 0}, {40, 0}), palette::kText);
   handle->GetComponent<engine::Image>()->raycastTarget = false;

@@ -102,6 +102,17 @@ TEST_F(MenuStartTest, TheSliderGivesSixSizesAndShowsEachOnesGrid) {
     EXPECT_EQ(TextOf("SizeText"), c.words);
   }
   for (int outside : {0, 7, -1}) EXPECT_EQ(DifficultSelectionUI::RowsOfStep(outside), 0);
+  // The numbers under the track take a press too: the one tapped is the size.
+  for (int step : {1, 6, 2}) {
+    engine::Vector2 at;
+    auto label = engine::GameObject::Find("Step" + std::to_string(step));
+    ASSERT_TRUE(label && engine::UiScreenCenter(*label, at));
+    Down(at);
+    RunFrames(1);
+    Up();
+    RunFrames(1);
+    EXPECT_EQ(panel().piecesMode, step);
+  }
 }
 
 TEST_F(MenuStartTest, AFeatureCardStartsItsOwnPictureInTheGame) {
