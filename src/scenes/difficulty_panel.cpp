@@ -90,6 +90,7 @@ DifficultyPanelView BuildDifficultyPanelView(Transform* canvas, std::function<vo
         ui_kit::Label("Step" + std::to_string(step), k, At({0.5f, 1}, {x, -1232}, {110, 56}),
                       std::to_string(DifficultSelectionUI::RowsOfStep(step)), 38, false);
     tick->color = palette::kTextMuted;
+    tick->raycastTarget = false;  // the slider under it takes the press
   }
 
   auto rotate = ui_kit::Node("RotateButton", k, At({0.5f, 1}, {0, -1380}, {620, 130}));

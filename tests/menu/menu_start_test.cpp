@@ -111,7 +111,7 @@ TEST_F(MenuStartTest, TheSliderGivesSixSizesAndShowsEachOnesGrid) {
     RunFrames(1);
     Up();
     RunFrames(1);
-    EXPECT_EQ(panel().piecesMode, step);
+    EXPECT_EQ(panel().GetRowNumber(), DifficultSelectionUI::RowsOfStep(step));
   }
 }
 
