@@ -66,6 +66,9 @@ float side(float code, float t, float n) {
 
 void main() {
   vec2 c = v_cell;
+  // Most of the quad lies beyond the reach of any knob: leave it before the outline's sums.
+  vec2 beyond = abs(c - 0.5) - (0.5 + kHeadAt + kHead + kFillet);
+  if (max(beyond.x, beyond.y) > 0.0) discard;
   float d = max(max(side(v_sides.r, c.y, -c.x), side(v_sides.g, c.y, c.x - 1.0)),
                 max(side(v_sides.b, c.x, c.y - 1.0), side(v_sides.a, c.x, -c.y)));
   // Covered whole up to the outline and fading over the pixel beyond it: where two pieces meet,
