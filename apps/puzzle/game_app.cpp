@@ -210,7 +210,10 @@ int RunGame(const Options& o) {
   board_art::SetWeaveAhead(true);
 
   // A board chosen on the command line skips the menu.
-  if (!o.link.empty()) {
+  if (o.scene == "MeshDemo") {
+    SetUpMeshDemo({o.rows > 0 ? o.rows : 10, o.assembled});
+    engine.LoadSceneNow("MeshDemo");
+  } else if (!o.link.empty()) {
     std::string why;
     if (!HandOffLink(engine, *host, o, &why)) {
       std::fprintf(stderr, "puzzle: %s\n", why.c_str());

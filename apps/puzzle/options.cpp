@@ -110,6 +110,16 @@ void Describe(Grammar& g, Options& o) {
             return true;
           });
   g.Flag("--rotate", "with --rows: rotation mode on", o.rotate);
+  g.Value("--scene", "NAME",
+          "start in that scene: MainMenu, Gameplay (with --rows N) or MeshDemo (N x N\n"
+          "generated pieces, default 10, spread apart)",
+          [&o](const std::string& v, std::string& error) {
+            if (v != "MainMenu" && v != "Gameplay" && v != "MeshDemo")
+              return error = "--scene: '" + v + "' is none of MainMenu, Gameplay, MeshDemo", false;
+            o.scene = v;
+            return true;
+          });
+  g.Flag("--assembled", "with --scene MeshDemo: the pieces put together", o.assembled);
   g.Value("--data-dir", "DIR",
           "folder for saves, settings and events (default $XDG_DATA_HOME/puzzle; headless: a fresh "
           "temporary folder, removed at exit)",
@@ -204,6 +214,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
   }
   if (o.realtime && !o.headless) return fail("--realtime needs --headless");
+  if (o.assembled && o.scene != "MeshDemo") return fail("--assembled needs --scene MeshDemo");
+  if (o.scene == "MeshDemo" && (o.rotate || !o.link.empty() || o.autoplay))
+    return fail("--scene MeshDemo takes --rows N and --assembled, no board options");
+  if (o.scene == "Gameplay" && o.rows == 0 && o.link.empty())
+    return fail("--scene Gameplay needs --rows N or --link");
+  if (o.scene == "MainMenu" && (o.rows > 0 || !o.link.empty()))
+    return fail("--scene MainMenu starts without a board: leave out --rows and --link");
   if (o.rotate && o.rows == 0) return fail("--rotate needs --rows N");
   if (!o.link.empty() && o.rows == 0 && !o.resume) return fail("--link needs --rows N or --resume");
   if (o.resume && o.link.empty()) return fail("--resume needs --link LINK");

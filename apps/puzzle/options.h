@@ -18,6 +18,8 @@ struct Options {
   bool seedGiven = false;
   int rows = 0;  // start "Gameplay" directly with a hand-off of that many per side
   bool rotate = false;
+  std::string scene;       // --scene: the scene to start in (default: as --rows and --link say)
+  bool assembled = false;  // with --scene MeshDemo: the pieces put together
   std::string dataDir;
   std::string assetServer;
   std::string inputScript;

@@ -1,5 +1,6 @@
 #include "board/game_config.h"
 #include "board/game_layers.h"
+#include "board/generated_piece_shader.h"
 #include "data/catalogue_settings.h"
 #include "data/data_manager.h"
 #include "data/image_link_manager.h"
@@ -33,6 +34,8 @@ void RegisterScenes(engine::Engine& engine) {
   engine::SortingLayers::SetDrawOrder({"Background", "BoardMap", "Default", "Preview", "UI"});
   engine.RegisterScene("Gameplay", BuildGameplay);
   engine.RegisterScene("MainMenu", BuildMainMenu);
+  engine.RegisterScene("MeshDemo", BuildMeshDemo);
+  GeneratedPieceShader::Register();
 }
 
 }  // namespace

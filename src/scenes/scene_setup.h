@@ -24,6 +24,16 @@ void BootGame(engine::Engine& engine, AppManagers managers = AppManagers::Create
 // The scene builders BootGame registers.
 void BuildMainMenu();
 void BuildGameplay();
+void BuildMeshDemo();
+
+// What the next "MeshDemo" scene shows: a rows x rows grid of generated pieces of the default
+// picture, assembled or each cell moved out from the centre by kMeshDemoSpread.
+struct MeshDemoSettings {
+  int rows = 10;  // 1 to 20
+  bool assembled = false;
+};
+inline constexpr float kMeshDemoSpread = 1.4f;  // clears the knobs out of their sockets
+void SetUpMeshDemo(const MeshDemoSettings& settings);
 
 // Hands a new board of `rows` per side of the default picture to the game scene, as the menu
 // does after the player's choice.

@@ -73,6 +73,37 @@ TEST(CommandLine, ValuesJoinedWithEqualsAndTheAutoplayMode) {
   }
 }
 
+TEST(CommandLine, TheSceneAndItsOptions) {
+  std::string err;
+  auto o = ParseOptions({"--scene", "MeshDemo", "--rows", "20", "--assembled"}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(o->scene, "MeshDemo");
+  EXPECT_EQ(o->rows, 20);
+  EXPECT_TRUE(o->assembled);
+  o = ParseOptions({"--scene=Gameplay", "--rows", "6"}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(o->scene, "Gameplay");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--scene", "Board"}, "--scene: 'Board' is none of MainMenu, Gameplay, MeshDemo"},
+      {{"--assembled"}, "--assembled needs --scene MeshDemo"},
+      {{"--scene", "Gameplay", "--assembled", "--rows", "4"}, "--assembled needs --scene MeshDemo"},
+      {{"--scene", "MeshDemo", "--rows", "4", "--rotate"},
+       "--scene MeshDemo takes --rows N and --assembled, no board options"},
+      {{"--scene", "Gameplay"}, "--scene Gameplay needs --rows N or --link"},
+      {{"--scene", "MainMenu", "--rows", "6"},
+       "--scene MainMenu starts without a board: leave out --rows and --link"},
+  };
+  for (const Case& c : cases) {
+    err.clear();
+    EXPECT_FALSE(ParseOptions(c.args, &err)) << c.message;
+    EXPECT_EQ(err, c.message);
+  }
+}
+
 TEST(CommandLine, AdvertSettings) {
   std::string err;
   auto o = ParseOptions({}, &err);

@@ -11,8 +11,8 @@ bool g_live = false;
 
 void DeleteMeshGpu(MeshGpu* g) {
   if (GlContextGeneration::IsLive(g->generation)) {
-    const GLuint buffers[] = {g->positions, g->uvs, g->colors, g->indices};
-    glDeleteBuffers(4, buffers);
+    const GLuint buffers[] = {g->positions, g->uvs, g->uv2s, g->colors, g->indices};
+    glDeleteBuffers(5, buffers);
     glDeleteVertexArrays(1, &g->vao);
   }
   delete g;
@@ -63,12 +63,13 @@ MeshGpu* PrepareMesh(Mesh& mesh, bool* uploaded) {
 
   if (!g->vao) {
     glGenVertexArrays(1, &g->vao);
-    GLuint b[4];
-    glGenBuffers(4, b);
+    GLuint b[5];
+    glGenBuffers(5, b);
     g->positions = b[0];
     g->uvs = b[1];
-    g->colors = b[2];
-    g->indices = b[3];
+    g->uv2s = b[2];
+    g->colors = b[3];
+    g->indices = b[4];
   }
   glBindVertexArray(g->vao);
   *uploaded = true;
@@ -85,6 +86,17 @@ MeshGpu* PrepareMesh(Mesh& mesh, bool* uploaded) {
   glBufferData(GL_ARRAY_BUFFER, n * sizeof(glm::vec2), uv.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+  if (mesh.uv2.empty()) {
+    glDisableVertexAttribArray(3);  // the generic value, (0, 0)
+  } else {
+    std::vector<glm::vec2> uv2 = mesh.uv2;
+    uv2.resize(n, glm::vec2(0));
+    glBindBuffer(GL_ARRAY_BUFFER, g->uv2s);
+    glBufferData(GL_ARRAY_BUFFER, n * sizeof(glm::vec2), uv2.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  }
 
   if (mesh.colors.empty()) {
     // Falls back to the generic attribute value, which the renderer keeps at white.

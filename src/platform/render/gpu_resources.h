@@ -30,7 +30,7 @@ struct MeshGpu {
   const Mesh* owner = nullptr;  // a copied Mesh shares `gpu`, but must not write into it
   uint64_t generation = 0;
   bool drawable = false;
-  GLuint vao = 0, positions = 0, uvs = 0, colors = 0, indices = 0;
+  GLuint vao = 0, positions = 0, uvs = 0, uv2s = 0, colors = 0, indices = 0;
   std::vector<Range> submeshes;
   glm::vec3 boundsMin{0}, boundsMax{0};  // of the vertices, in mesh space
 };

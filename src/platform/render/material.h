@@ -12,7 +12,8 @@ namespace engine {
 enum class BlendMode { Opaque, Alpha };
 
 // Shader choice plus its inputs. Shaders: "Piece" (picture, rim light and PieceShader's floats),
-// "Unlit" (texture x colour), "Sprite", "UI" (texture x colour x vertex colour).
+// "Unlit" (texture x colour), "Sprite", "UI" (texture x colour x vertex colour), and any the game
+// registers (ShaderRegistry), which read their floats by name.
 struct Material {
   std::string shader = "Unlit";
   TexturePtr mainTexture;

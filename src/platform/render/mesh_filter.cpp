@@ -1,3 +1,14 @@
 #include "platform/render/mesh_filter.h"
 
-// MeshFilter is data only; this unit makes sure its header compiles on its own.
+namespace engine {
+
+MeshPtr MeshFilter::ownMesh() {
+  if (!mesh) return nullptr;
+  if (own_.value.lock() != mesh) {
+    mesh = CopyMesh(*mesh);
+    own_.value = mesh;
+  }
+  return mesh;
+}
+
+}  // namespace engine

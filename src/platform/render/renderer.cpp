@@ -19,6 +19,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shader_library.h"
+#include "platform/render/shader_registry.h"
 #include "platform/render/sorting_group.h"
 #include "platform/render/sorting_layers.h"
 #include "platform/render/sprite_renderer.h"
@@ -128,6 +129,7 @@ struct Renderer::Impl {
   FrameStats stats;
 
   ShaderProgram* program = nullptr;
+  GLuint programId = 0;
   GLuint boundTexture = ~0u;
   GLuint boundVao = ~0u;
   int blend = -1;
@@ -228,6 +230,7 @@ void Renderer::Impl::ResetState() {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
   glVertexAttrib4f(2, 1, 1, 1, 1);  // vertex colour of meshes without colours
+  glVertexAttrib4f(3, 0, 0, 0, 1);  // second uv of meshes without one
   program = nullptr;
   boundTexture = ~0u;
   boundVao = ~0u;
@@ -361,6 +364,7 @@ void Renderer::Impl::DrawWorld(GLuint target) {
   g.Add(background);
   g.Add(width);
   g.Add(height);
+  g.Add(ShaderRegistry::revision());  // a shader registered anew may draw every pixel anew
   const uint64_t frameSig = g.h;
 
   glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
@@ -787,6 +791,16 @@ void Renderer::Impl::DrawSubmesh(ShaderProgram& p, const Material& m, const Vect
     glUniform1f(p.shadowAlpha, shadowAlpha);
     p.shadowAlphaValue = shadowAlpha;
   }
+  for (ShaderProgram::Float& f : p.floats) {
+    if (f.location < 0) continue;
+    auto it = m.floats.find(f.name);
+    const float v = it == m.floats.end() ? f.fallback : it->second;
+    if (!f.sent || v != f.value) {
+      glUniform1f(f.location, v);
+      f.value = v;
+      f.sent = true;
+    }
+  }
   BindTexture(m.mainTexture);
   SetBlend(m.blend == BlendMode::Alpha || shadowAlpha > 0);
   glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
@@ -795,9 +809,11 @@ void Renderer::Impl::DrawSubmesh(ShaderProgram& p, const Material& m, const Vect
 }
 
 void Renderer::Impl::UseProgram(ShaderProgram& p) {
-  if (program == &p) return;
+  // A registered shader built anew keeps its address but not its name.
+  if (program == &p && programId == p.id) return;
   glUseProgram(p.id);
   program = &p;
+  programId = p.id;
   ++stats.programChanges;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/debug.h"
+#include "platform/render/shader_registry.h"
 
 namespace engine {
 
@@ -116,6 +117,7 @@ bool Link(ShaderProgram& p, const std::string& vs, const std::string& fs, std::s
   p.clipOffset = glGetUniformLocation(p.id, "u_clipOffset");
   p.lightUp = glGetUniformLocation(p.id, "u_lightUp");
   p.shadowAlpha = glGetUniformLocation(p.id, "u_shadowAlpha");
+  for (ShaderProgram::Float& f : p.floats) f.location = glGetUniformLocation(p.id, f.name.c_str());
   glUseProgram(p.id);
   glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
   glUseProgram(0);
@@ -132,6 +134,7 @@ void ShaderProgram::ForgetValues() {
   clipOffsetValue = Vector2(-1);
   lightUpValue = -1;
   shadowAlphaValue = -1;
+  for (Float& f : floats) f.sent = false;
 }
 
 std::string ShaderLibrary::VertexSource(bool gles) { return Prefix(gles) + kVertexBody; }
@@ -142,6 +145,7 @@ std::string ShaderLibrary::FragmentSource(bool gles, bool piece) {
 
 bool ShaderLibrary::Build(bool gles, std::string* error) {
   Release();
+  gles_ = gles;
   if (!Link(basic_, VertexSource(gles), FragmentSource(gles, false), error)) return false;
   if (!Link(piece_, VertexSource(gles), FragmentSource(gles, true), error)) {
     Release();
@@ -155,11 +159,29 @@ void ShaderLibrary::Release() {
   if (piece_.id) glDeleteProgram(piece_.id);
   basic_ = ShaderProgram{};
   piece_ = ShaderProgram{};
+  for (auto& [name, r] : registered_)
+    if (r.program.id) glDeleteProgram(r.program.id);
+  registered_.clear();
 }
 
 ShaderProgram& ShaderLibrary::ForShader(const std::string& name) {
   if (IsPiece(name)) return piece_;
   if (name == "Unlit" || name == "Sprite" || name == "UI" || name.empty()) return basic_;
+  if (const ShaderRegistry::Entry* e = ShaderRegistry::Find(name)) {
+    Registered& r = registered_[name];
+    if (r.revision != e->revision) {
+      if (r.program.id) glDeleteProgram(r.program.id);
+      r.program = ShaderProgram{};
+      for (const ShaderFloat& f : e->source.floats)
+        r.program.floats.push_back({-1, f.name, f.fallback, 0, false});
+      std::string error;
+      r.built = Link(r.program, Prefix(gles_) + e->source.vertex,
+                     Prefix(gles_) + e->source.fragment, &error);
+      r.revision = e->revision;
+      if (!r.built) Debug::LogError(error + " (shader \"" + name + "\"; drawn as Unlit)");
+    }
+    return r.built ? r.program : basic_;
+  }
   Debug::LogWarningOnce("[render.shader-unknown] " + name,
                         "[render.shader-unknown] no shader \"" + name + "\"; drawn as Unlit");
   return basic_;

@@ -2,8 +2,10 @@
 
 #include <epoxy/gl.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/render/material.h"
@@ -20,6 +22,15 @@ struct ShaderProgram {
   Vector4 colorValue{-1}, texSTValue{-1};
   Vector2 clipOffsetValue{-1};
   float lightUpValue = -1, shadowAlphaValue = -1;
+  // A registered shader's named floats (ShaderRegistry).
+  struct Float {
+    GLint location = -1;
+    std::string name;
+    float fallback = 0;
+    float value = 0;
+    bool sent = false;
+  };
+  std::vector<Float> floats;
   void ForgetValues();
 };
 
@@ -35,7 +46,9 @@ class ShaderLibrary {
 
   ShaderProgram& basic() { return basic_; }
   ShaderProgram& piece() { return piece_; }
-  // The program for a material's shader name; unknown names draw as "Unlit" (reported once).
+  // The program for a material's shader name, building a registered one (ShaderRegistry) at its
+  // first use; unknown names, and registered shaders that do not build, draw as "Unlit"
+  // (reported once).
   ShaderProgram& ForShader(const std::string& name);
   static bool IsPiece(const std::string& name) { return name == PieceShader::kName; }
 
@@ -44,7 +57,14 @@ class ShaderLibrary {
   static std::string FragmentSource(bool gles, bool piece);
 
  private:
+  struct Registered {
+    uint64_t revision = 0;
+    bool built = false;
+    ShaderProgram program;
+  };
+  bool gles_ = false;
   ShaderProgram basic_, piece_;
+  std::map<std::string, Registered> registered_;  // node-based: programs keep their address
 };
 
 }  // namespace engine

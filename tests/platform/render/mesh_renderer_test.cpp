@@ -61,6 +61,38 @@ TEST(MeshRenderer, ACopyMakesItsOwnInstance) {
   EXPECT_EQ(templateInstance->color, Vector4(1));
 }
 
+TEST(MeshFilter, EachCopyOwnsTheMeshItAsksFor) {
+  Engine e;
+  auto original = GameObject::Create("template");
+  auto mf = original->AddComponent<MeshFilter>();
+  EXPECT_EQ(mf->ownMesh(), nullptr);
+  MeshPtr shared = CreatePrimitiveMesh(PrimitiveType::Quad);
+  mf->mesh = shared;
+
+  auto a = Instantiate(original)->GetComponent<MeshFilter>();
+  auto b = Instantiate(original)->GetComponent<MeshFilter>();
+  EXPECT_EQ(a->mesh, shared);  // shared until asked
+  MeshPtr mine = a->ownMesh();
+  EXPECT_NE(mine, shared);
+  EXPECT_EQ(a->mesh, mine);
+  EXPECT_EQ(a->ownMesh(), mine);  // the same instance on later calls
+  EXPECT_EQ(mine->vertices, shared->vertices);
+  EXPECT_EQ(mine->gpu, nullptr);  // a GPU copy of its own, made when drawn
+  mine->uv2.assign(4, glm::vec2(0.5f));
+  EXPECT_TRUE(shared->uv2.empty());
+  EXPECT_NE(b->ownMesh(), mine);
+
+  // A copy of a copy that owns its mesh shares that instance until it asks, then owns another.
+  auto c = Instantiate(RefTo(a->owner()))->GetComponent<MeshFilter>();
+  EXPECT_EQ(c->mesh, mine);
+  EXPECT_NE(c->ownMesh(), mine);
+  EXPECT_EQ(c->mesh->uv2.size(), 4u);
+
+  // A new mesh given to a filter is copied again at the next call.
+  a->mesh = shared;
+  EXPECT_NE(a->ownMesh(), shared);
+}
+
 TEST(MeshRenderer, MaterialOnAnEmptyRendererCreatesOne) {
   Engine e;
   auto mr = GameObject::Create("x")->AddComponent<MeshRenderer>();
