@@ -6,12 +6,10 @@
 #include "board/game_config.h"
 #include "board/pass_information.h"
 #include "data/data_manager.h"
-#include "data/extension_methods.h"
 #include "data/image_link_manager.h"
 #include "menu/difficult_selection_ui.h"
 #include "menu/main_menu_ui.h"
 #include "menu/picture_scene_load.h"
-#include "platform/net/image_loader.h"
 #include "platform/services/analytics_client.h"
 #include "platform/ui/raw_image.h"
 #include "services/ad_manager.h"
@@ -158,45 +156,22 @@ engine::Routine MainMenuUI::LoadImageDavinci() {
     previewFailed_ = true;
     co_return;
   }
-  // A loader of this download's own: one stopped for a newer choice drops its picture with it
-  // instead of landing over the newer one.
-  engine::ImageLoader loader;
-  // Outlives the scene-load routine's time-out, so a retry can wait for the same download.
-  loader.options.totalTimeoutMs = std::max(20, 2 * FireBaseManager::GetTimeOutDownload()) * 1000;
-  if (auto catalogue = ImageLinkManager::Instance())
-    loader.failureTexture = catalogue->failedToLoadImage;
-  loader.Load(ExtensionMethods::ToLink1280x1280(pass->contentLink), preview);
-  while (!loader.succeeded()) {
-    if (loader.state() == engine::ImageLoader::State::Failed) {
-      previewFailed_ = true;
-      queueDownload = {};
-      co_return;
-    }
-    co_await engine::NextFrame();
-  }
-  if (auto p = PassInformation::Instance()) p->SetImgPreview();
-  co_await engine::WaitForSeconds(0.1);
-  isLoadingNewTextureDone = true;
-  queueDownload = {};
-  co_await engine::NextFrame();
+  co_await LoadFullSizePreview(preview, pass->contentLink, [this](bool shown) {
+    (shown ? isLoadingNewTextureDone : previewFailed_) = true;
+    queueDownload = {};
+  });
+  if (isLoadingNewTextureDone) co_await engine::NextFrame();
 }
 
 engine::Routine MainMenuUI::LoadYourAsyncScene(std::string _sceneName) {
-  PictureSceneLoad load;
-  load.picture = [this]() -> engine::TexturePtr {
-    return difficultSelectionScript ? difficultSelectionScript->GetImagePreview() : nullptr;
-  };
-  load.downloadFailed = [this] { return PreviewDownloadFailed(); };
-  if (auto catalogue = ImageLinkManager::Instance())
-    load.failurePicture = catalogue->failedToLoadImage;
-  load.timeOutSeconds = FireBaseManager::GetTimeOutDownload();
-  load.releaseLock = [this] {
-    isLoadingTexture = false;
-    if (loadingProgress) loadingProgress->SetActive(false);
-    if (startImage) startImage->SetActive(true);
-  };
-  load.handOver = [] {
-    if (auto pass = PassInformation::Instance()) pass->SetImgPreview();
-  };
-  return LoadSceneWithPicture(std::move(_sceneName), std::move(load));
+  return LoadSceneWithPicture(std::move(_sceneName), DifficultyPanelSceneLoad(
+                                                         difficultSelectionScript,
+                                                         [this] { return PreviewDownloadFailed(); },
+                                                         [this] {
+                                                           isLoadingTexture = false;
+                                                           if (loadingProgress)
+                                                             loadingProgress->SetActive(false);
+                                                           if (startImage)
+                                                             startImage->SetActive(true);
+                                                         }));
 }

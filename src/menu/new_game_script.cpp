@@ -7,7 +7,6 @@
 #include "board/game_config.h"
 #include "board/pass_information.h"
 #include "data/data_manager.h"
-#include "data/extension_methods.h"
 #include "data/image_link_manager.h"
 #include "game/game_manager.h"
 #include "game/music_manager.h"
@@ -195,24 +194,11 @@ engine::Routine NewGameScript::LoadImageDavinci() {
   }
   // A loader of this download's own, as in the menu: on the shared one it would end a
   // suggestion's download still under way, which would then count as shown without its picture.
-  engine::ImageLoader loader;
-  loader.options.totalTimeoutMs = std::max(20, 2 * FireBaseManager::GetTimeOutDownload()) * 1000;
-  if (auto catalogue = ImageLinkManager::Instance())
-    loader.failureTexture = catalogue->failedToLoadImage;
-  loader.Load(ExtensionMethods::ToLink1280x1280(pass->contentLink), preview);
-  while (!loader.succeeded()) {
-    if (loader.state() == engine::ImageLoader::State::Failed) {
-      previewFailed_ = true;
-      queueDownload = {};
-      co_return;
-    }
-    co_await engine::NextFrame();
-  }
-  if (auto p = PassInformation::Instance()) p->SetImgPreview();
-  co_await engine::WaitForSeconds(0.1);
-  isLoadingTexture = true;
-  queueDownload = {};
-  co_await engine::NextFrame();
+  co_await LoadFullSizePreview(preview, pass->contentLink, [this](bool shown) {
+    (shown ? isLoadingTexture : previewFailed_) = true;
+    queueDownload = {};
+  });
+  if (isLoadingTexture) co_await engine::NextFrame();
 }
 
 void NewGameScript::StartButton() {
@@ -235,21 +221,14 @@ void NewGameScript::StartButton() {
 }
 
 engine::Routine NewGameScript::LoadYourAsyncScene(std::string _sceneName) {
-  PictureSceneLoad load;
-  load.picture = [this]() -> engine::TexturePtr {
-    return difficultSelectionScript ? difficultSelectionScript->GetImagePreview() : nullptr;
-  };
-  load.downloadFailed = [this] { return PreviewDownloadFailed(); };
-  if (auto catalogue = ImageLinkManager::Instance())
-    load.failurePicture = catalogue->failedToLoadImage;
-  load.timeOutSeconds = FireBaseManager::GetTimeOutDownload();
-  load.releaseLock = [this] {
-    isLoadingProgress = false;
-    if (loadingProgress) loadingProgress->SetActive(false);
-    if (startImage) startImage->SetActive(true);
-  };
-  load.handOver = [] {
-    if (auto pass = PassInformation::Instance()) pass->SetImgPreview();
-  };
-  return LoadSceneWithPicture(std::move(_sceneName), std::move(load));
+  return LoadSceneWithPicture(std::move(_sceneName), DifficultyPanelSceneLoad(
+                                                         difficultSelectionScript,
+                                                         [this] { return PreviewDownloadFailed(); },
+                                                         [this] {
+                                                           isLoadingProgress = false;
+                                                           if (loadingProgress)
+                                                             loadingProgress->SetActive(false);
+                                                           if (startImage)
+                                                             startImage->SetActive(true);
+                                                         }));
 }

@@ -1,11 +1,19 @@
 #include "menu/picture_scene_load.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "board/pass_information.h"
+#include "data/extension_methods.h"
+#include "data/image_link_manager.h"
+#include "menu/difficult_selection_ui.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/net/image_loader.h"
 #include "platform/net/server_reachability.h"
+#include "platform/ui/raw_image.h"
 #include "services/common_utils.h"
+#include "services/fire_base_manager.h"
 
 bool IsFullSizePicture(const engine::TexturePtr& picture) {
   return picture && picture->width == kFullSizePictureWidth;
@@ -86,4 +94,42 @@ engine::Routine LoadSceneWithPicture(std::string sceneName, PictureSceneLoad loa
   if (load.handOver) load.handOver();
   auto operation = engine::SceneManager::LoadSceneAsync(sceneName);
   while (operation && !operation->isDone) co_await engine::NextFrame();
+}
+
+engine::Routine LoadFullSizePreview(engine::Ref<engine::RawImage> preview, std::string link,
+                                    std::function<void(bool shown)> ended) {
+  engine::ImageLoader loader;
+  // Outlives the scene-load routine's time-out, so a retry can wait for the same download.
+  loader.options.totalTimeoutMs = std::max(20, 2 * FireBaseManager::GetTimeOutDownload()) * 1000;
+  if (auto catalogue = ImageLinkManager::Instance())
+    loader.failureTexture = catalogue->failedToLoadImage;
+  loader.Load(ExtensionMethods::ToLink1280x1280(link), preview);
+  while (!loader.succeeded()) {
+    if (loader.state() == engine::ImageLoader::State::Failed) {
+      ended(false);
+      co_return;
+    }
+    co_await engine::NextFrame();
+  }
+  if (auto pass = PassInformation::Instance()) pass->SetImgPreview();
+  co_await engine::WaitForSeconds(0.1);
+  ended(true);
+}
+
+PictureSceneLoad DifficultyPanelSceneLoad(engine::Ref<DifficultSelectionUI> panel,
+                                          std::function<bool()> downloadFailed,
+                                          std::function<void()> releaseLock) {
+  PictureSceneLoad load;
+  load.picture = [panel]() -> engine::TexturePtr {
+    return panel ? panel->GetImagePreview() : nullptr;
+  };
+  load.downloadFailed = std::move(downloadFailed);
+  if (auto catalogue = ImageLinkManager::Instance())
+    load.failurePicture = catalogue->failedToLoadImage;
+  load.timeOutSeconds = FireBaseManager::GetTimeOutDownload();
+  load.releaseLock = std::move(releaseLock);
+  load.handOver = [] {
+    if (auto pass = PassInformation::Instance()) pass->SetImgPreview();
+  };
+  return load;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/render/texture.h"
 
@@ -46,3 +47,22 @@ struct PictureSceneLoad {
 // running either way. A download that failed, or a full-size preview that is the failure
 // picture, give up the same way instead of waiting.
 engine::Routine LoadSceneWithPicture(std::string sceneName, PictureSceneLoad load);
+
+class DifficultSelectionUI;
+namespace engine {
+class RawImage;
+}
+
+// The full-size picture of the catalogue link `link` into `preview`, through a loader of this
+// download's own (one stopped for a newer choice drops its picture with it instead of landing
+// over the newer one), the failure picture shown if it fails. `ended(true)` once it shows, the
+// hand-off has taken it and a tenth of a game second has passed; `ended(false)` at once when it
+// fails.
+engine::Routine LoadFullSizePreview(engine::Ref<engine::RawImage> preview, std::string link,
+                                    std::function<void(bool shown)> ended);
+
+// The scene load of a difficulty panel's start: its preview's picture, the catalogue's failure
+// picture, the remote time-out, and the hand-off taking the picture just before the load.
+PictureSceneLoad DifficultyPanelSceneLoad(engine::Ref<DifficultSelectionUI> panel,
+                                          std::function<bool()> downloadFailed,
+                                          std::function<void()> releaseLock);
