@@ -43,20 +43,16 @@ void WarmUp(const ServedPack& pack, const fs::path& tmp) {
   ASSERT_EQ(r.code, 0) << r.out;
 }
 
-}  // namespace
-
-TEST(MenuLoopCli, AFeatureCardStartsABoardThatTheSameCardContinuesAfterHome) {
-  engine::TempFolder tmp("puzzle-menu-loop");
-  ServedPack pack(tmp / "pack");
-  ASSERT_GT(pack.port, 0);
-  WarmUp(pack, tmp.path());
+// The round as a script: `choose` picks the picture (and again after home), the slider's starting
+// size starts it, a piece goes out of the tray's second slot onto the board, home through the
+// confirmation, back to the picture, continue. Dumps at each step into `tmp`.
+ProcessResult PlayTheRound(const ServedPack& pack, const engine::TempFolder& tmp,
+                           const std::string& choose, const std::string& tag) {
   auto at = [&](const std::string& name) { return tmp / name; };
-  // Frames at 60 a second: the cards' pictures are made by the server on their first request.
   std::ofstream(at("in.txt")) << "420 dump " << at("menu.json") << "\n"
-                              << "420 tap MainScrollViewButton(0)\n"
+                              << "420 tap " << choose << "\n"
                               << "440 dump " << at("difficulty.json") << "\n"
                               << "450 tap StartButton\n"
-                              // A piece out of the tray's second slot, onto the board.
                               << "660 down 0 340 200\n"
                               << "662 move 0 340 300\n"
                               << "664 move 0 340 500\n"
@@ -68,15 +64,25 @@ TEST(MenuLoopCli, AFeatureCardStartsABoardThatTheSameCardContinuesAfterHome) {
                               << "770 tap HomeButton\n"
                               << "775 tap BackToHome\n"
                               << "980 dump " << at("back.json") << "\n"
-                              << "980 tap MainScrollViewButton(0)\n"
+                              << "980 tap " << choose << "\n"
                               << "1000 dump " << at("continue.json") << "\n"
                               << "1010 tap ContinueButton\n"
                               << "1250 dump " << at("resumed.json") << "\n"
                               << "1251 quit\n";
-  const ProcessResult r =
-      Puzzle("--headless --realtime --data-dir " + at("data") + " --asset-server " + pack.base() +
-                 " --date 2024-03-05 --ads online=0 --input " + at("in.txt"),
-             "-menu-loop", "XDG_CACHE_HOME=" + at("cache"));
+  return Puzzle("--headless --realtime --data-dir " + at("data") + " --asset-server " +
+                    pack.base() + " --date 2024-03-05 --ads online=0 --input " + at("in.txt"),
+                tag, "XDG_CACHE_HOME=" + at("cache"));
+}
+
+}  // namespace
+
+TEST(MenuLoopCli, AFeatureCardStartsABoardThatTheSameCardContinuesAfterHome) {
+  engine::TempFolder tmp("puzzle-menu-loop");
+  ServedPack pack(tmp / "pack");
+  ASSERT_GT(pack.port, 0);
+  WarmUp(pack, tmp.path());
+  auto at = [&](const std::string& name) { return tmp / name; };
+  const ProcessResult r = PlayTheRound(pack, tmp, "MainScrollViewButton(0)", "-menu-loop");
   ASSERT_EQ(r.code, 0) << r.out;
 
   const json menu = Read(at("menu.json"));
@@ -127,30 +133,7 @@ TEST(MenuLoopCli, AGalleryTileStartsABoardAndShowsItsProgressWhenTheMenuComesBac
   ASSERT_GT(pack.port, 0);
   WarmUp(pack, tmp.path());
   auto at = [&](const std::string& name) { return tmp / name; };
-  std::ofstream(at("in.txt")) << "420 dump " << at("menu.json") << "\n"
-                              << "420 tap PuzzleItem(0).left\n"
-                              << "440 dump " << at("difficulty.json") << "\n"
-                              << "450 tap StartButton\n"
-                              << "660 down 0 340 200\n"
-                              << "662 move 0 340 300\n"
-                              << "664 move 0 340 500\n"
-                              << "666 move 0 340 800\n"
-                              << "668 move 0 540 1300\n"
-                              << "670 move 0 540 1310\n"
-                              << "700 up 0\n"
-                              << "760 dump " << at("played.json") << "\n"
-                              << "770 tap HomeButton\n"
-                              << "775 tap BackToHome\n"
-                              << "980 dump " << at("back.json") << "\n"
-                              << "980 tap PuzzleItem(0).left\n"
-                              << "1000 dump " << at("continue.json") << "\n"
-                              << "1010 tap ContinueButton\n"
-                              << "1250 dump " << at("resumed.json") << "\n"
-                              << "1251 quit\n";
-  const ProcessResult r =
-      Puzzle("--headless --realtime --data-dir " + at("data") + " --asset-server " + pack.base() +
-                 " --date 2024-03-05 --ads online=0 --input " + at("in.txt"),
-             "-menu-tile", "XDG_CACHE_HOME=" + at("cache"));
+  const ProcessResult r = PlayTheRound(pack, tmp, "PuzzleItem(0).left", "-menu-tile");
   ASSERT_EQ(r.code, 0) << r.out;
 
   const json menu = Read(at("menu.json"));
