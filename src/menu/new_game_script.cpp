@@ -127,7 +127,7 @@ engine::Routine NewGameScript::LoadImageDavinci(int index, std::function<void()>
   double timer = 0;
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(kThumbnailTimeoutSeconds));
+                            std::chrono::duration<double>(thumbnailTimeoutSeconds));
   while (!answer->done && std::chrono::steady_clock::now() < deadline) {
     timer += engine::Time::unscaledDeltaTime();
     co_await engine::NextFrame();

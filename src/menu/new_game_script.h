@@ -26,9 +26,6 @@ class NewGameScript : public engine::Component {
   static constexpr int kSuggestions = 4;
   // Only the list's first positions are drawn from.
   static constexpr int kDrawnPositions = 1100;
-  // A suggestion's thumbnail that has not come by then shows the failure picture, and the
-  // queue moves on.
-  static constexpr double kThumbnailTimeoutSeconds = 10.0;
 
   std::array<engine::Ref<engine::RawImage>, kSuggestions> newGameRawImage;
   std::vector<bool> isLoadingTextureDone;
@@ -47,6 +44,9 @@ class NewGameScript : public engine::Component {
   engine::Ref<engine::CanvasGroup> difficultyControls;
   bool isLoadingTexture = false;
   bool isLoadingProgress = false;
+  // A suggestion's thumbnail that has not come in this many wall-clock seconds shows the failure
+  // picture, and the queue moves on.
+  double thumbnailTimeoutSeconds = 10.0;
 
   void Start() override;
   void Update() override;

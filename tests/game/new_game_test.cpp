@@ -78,6 +78,7 @@ class NewGameTest : public MenuSceneTest {
   }
   // Every piece home, then the victory runs out and the view shows.
   void Win() {
+    view().thumbnailTimeoutSeconds = kPackWaitSeconds;
     AllHomeBut({});
     ASSERT_TRUE(RunUntil([&] { return gm().newGameScrollView->activeSelf(); }, 30));
     RunFrames(1);

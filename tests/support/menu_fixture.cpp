@@ -9,6 +9,9 @@
 #include "data/catalogue_settings.h"
 #include "data/data_manager.h"
 #include "game/music_manager.h"
+#include "menu/daily_puzzle.h"
+#include "menu/gallery_scroll.h"
+#include "menu/profile_scroll.h"
 #include "platform/device/desktop_device.h"
 #include "platform/net/network_reachability.h"
 #include "platform/services/analytics_client.h"
@@ -58,6 +61,12 @@ void MenuSceneTest::RestartApp(unsigned seed) {
 void MenuSceneTest::OpenMenu() {
   engine_->LoadSceneNow("MainMenu");
   RunFrames(1);
+  for (const auto& go : engine_->objects()) {
+    if (go->IsDestroyed()) continue;
+    if (auto g = go->GetComponent<GalleryScroll>()) g->thumbnailTimeoutSeconds = kPackWaitSeconds;
+    if (auto d = go->GetComponent<DailyPuzzle>()) d->thumbnailTimeoutSeconds = kPackWaitSeconds;
+    if (auto p = go->GetComponent<ProfileScroll>()) p->thumbnailTimeoutSeconds = kPackWaitSeconds;
+  }
 }
 
 MainMenuUI& MenuSceneTest::menu() {

@@ -20,12 +20,17 @@ class RawImage;
 class MenuSceneTest : public GameSceneTest {
  protected:
   static constexpr engine::LocalDate kToday{2024, 3, 5};
+  // The pack makes each picture on its first request, which on a fresh build tree under load can
+  // take longer than a device waits for a thumbnail: the menu's lists wait this long here (tests
+  // of the time-out set their own).
+  static constexpr double kPackWaitSeconds = 60;
 
   void SetUp() override;
   void TearDown() override;
 
   // A new engine on the same data folder (the app started again), then the menu.
   void RestartApp(unsigned seed = 1);
+  // The menu's first frame, its lists waiting kPackWaitSeconds for a thumbnail.
   void OpenMenu();
   // The menu's first frame has run.
   MainMenuUI& menu();
