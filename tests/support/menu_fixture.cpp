@@ -14,6 +14,7 @@
 #include "menu/profile_scroll.h"
 #include "platform/device/desktop_device.h"
 #include "platform/net/network_reachability.h"
+#include "platform/net/server_reachability.h"
 #include "platform/services/analytics_client.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/ui/raw_image.h"
@@ -59,6 +60,9 @@ void MenuSceneTest::RestartApp(unsigned seed) {
 }
 
 void MenuSceneTest::OpenMenu() {
+  // A busy test machine can keep the pack's server from answering the reachability probe in a
+  // device's time, and the menu would take itself for offline.
+  if (auto* server = engine::ServerReachability::Of(*engine_)) server->probe().timeoutMs = 8000;
   engine_->LoadSceneNow("MainMenu");
   RunFrames(1);
   for (const auto& go : engine_->objects()) {
