@@ -104,9 +104,18 @@ void ImageLinkManager::AddLinkToMainList(const ImageStruct& _imageStruct) {
   for (const ::ImageLink& l : _imageStruct.ImageLink) mainmenuLinkAsset.ImageLink.push_back(l);
 }
 
+void ImageLinkManager::FollowToday() {
+  const engine::LocalDate today = engine::LocalClock::Today();
+  if (today.year * 12 + today.month == monthListOf) return;
+  LoadMonthData();
+  thisMonthTextureContainer.assign(thisMonthLinkAsset.ImageLink.size(), nullptr);
+}
+
 void ImageLinkManager::LoadMonthData() {
   // The game's today: the device's, or the one --date fixes.
-  const std::string name = GetMonthName(engine::LocalClock::Today().month);
+  const engine::LocalDate today = engine::LocalClock::Today();
+  monthListOf = today.year * 12 + today.month;
+  const std::string name = GetMonthName(today.month);
   const std::string resource = "MonthOfYear/" + name;
   std::string text;
   if (!engine::Resources::LoadText(resource, text)) {

@@ -70,6 +70,8 @@ class ImageLinkManager : public engine::Component {
   engine::TexturePtr editorImage, todayImage;
   // The full-size links the two cached card pictures were downloaded from.
   std::string editorImageLink, todayImageLink;
+  // The month (year * 12 + month) this month's list was read for.
+  int monthListOf = 0;
   ImageStruct thisMonthLinkAsset;
   std::vector<engine::TexturePtr> thisMonthTextureContainer;
 
@@ -83,6 +85,9 @@ class ImageLinkManager : public engine::Component {
                                               const std::string& monthString) const;
   void AddLinkToMainList(const ImageStruct& _imageStruct);
   void LoadMonthData();
+  // On a new day: this month's list again when the month has changed since it was read (its
+  // pictures' cache emptied with it); nothing otherwise.
+  void FollowToday();
   // "January" for 1 and for any number outside 2..12.
   static std::string GetMonthName(int month);
   // The texture cache of category `index` (1 to 17); null for any other index.

@@ -253,6 +253,8 @@ void MainMenuUI::OnInitMainImage() {
   PlayerPrefs::SetString(GameConfig::PREF_LAST_LOG_IN,
                          engine::FormatDateTime(engine::LocalClock::Now()));
   if (newDay) {
+    // Past a month's end the card and the calendar show the new month's pictures.
+    if (auto catalogue = ImageLinkManager::Instance()) catalogue->FollowToday();
     DrawEditorChoice();
     todayHandOffLink = TodayCatalogueLink();
     contentLinkTwo = ExtensionMethods::ToLink1280x1280(todayHandOffLink);

@@ -284,8 +284,9 @@ TEST_F(DailyTest, ANewDayRebuildsTheCalendar) {
   struct Case {
     engine::LocalDate from, to;
     const char* title;
-  } cases[] = {{{2024, 3, 5}, {2024, 3, 6}, "MARCH, 2024"},
-               {{2024, 3, 31}, {2024, 4, 1}, "APRIL, 2024"}};
+    const char* folder;  // of the days' pictures
+  } cases[] = {{{2024, 3, 5}, {2024, 3, 6}, "MARCH, 2024", "MonthofYear/March/"},
+               {{2024, 3, 31}, {2024, 4, 1}, "APRIL, 2024", "MonthofYear/April/"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     OpenOn(c.from);
@@ -301,6 +302,13 @@ TEST_F(DailyTest, ANewDayRebuildsTheCalendar) {
                             [](const auto& m) { return m->activeSelf(); }),
               1);
     ASSERT_TRUE(RunUntil([&] { return AllLoaded(); }));
+    const json dump = BuildStateDump()["menu"];
+    EXPECT_NE(dump["cards"][0]["handOffLink"].get<std::string>().find(c.folder), std::string::npos)
+        << "the picture of the day";
+    const json tiles = dump["daily"]["tiles"];
+    ASSERT_FALSE(tiles.empty());
+    for (const json& tile : tiles)
+      EXPECT_NE(tile["link"].get<std::string>().find(c.folder), std::string::npos) << tile.dump();
   }
 }
 
