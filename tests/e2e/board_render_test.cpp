@@ -11,7 +11,9 @@
 #include "controls/player_controller.h"
 #include "game/game_scene.h"
 #include "platform/host/host.h"
+#include "platform/host/sdl/gl_window.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "support/game_scene_fixture.h"
 
 using engine::Vector3;
@@ -122,7 +124,65 @@ class BoardRenderTest : public GameSceneTest {
     EXPECT_LT(same, 12.0) << "the pieces do not form the picture";
     EXPECT_GT(shifted, same * 2) << "a window one cell off matches as well: the test sees nothing";
   }
+
+  // Frames drawn by a renderer of the test's own, so that pieces can be drawn both ways.
+  struct Frames {
+    std::unique_ptr<engine::GlWindow> window;
+    std::unique_ptr<engine::Renderer> renderer;
+    int w = 0, h = 0;
+    std::vector<uint8_t> Draw(bool quads) {
+      renderer->SetPieceQuads(quads);
+      std::vector<uint8_t> rgba;
+      std::string err;
+      EXPECT_TRUE(renderer->RenderToPixels(w, h, &rgba, &err)) << err;
+      return rgba;
+    }
+  };
+  ::testing::AssertionResult OpenFrames(Frames& f) {
+    engine::GlWindowOptions o;
+    o.visible = false;
+    o.videoDriver = "offscreen";
+    std::string err;
+    f.window = engine::GlWindow::Open(o, &err);
+    if (!f.window) return ::testing::AssertionFailure() << err;
+    f.renderer = std::make_unique<engine::Renderer>();
+    if (!f.renderer->ok()) return ::testing::AssertionFailure() << f.renderer->error();
+    f.w = engine_->screenWidth();
+    f.h = engine_->screenHeight();
+    return ::testing::AssertionSuccess();
+  }
 };
+
+namespace {
+
+// Where `shot` differs from `bare` (the same frame without pieces) by more than `threshold` in
+// some channel.
+std::vector<char> Footprint(const std::vector<uint8_t>& shot, const std::vector<uint8_t>& bare,
+                            int threshold) {
+  std::vector<char> f(shot.size() / 4, 0);
+  for (size_t i = 0; i < f.size(); ++i)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(shot[i * 4 + c]) - int(bare[i * 4 + c])) > threshold) f[i] = 1;
+  return f;
+}
+
+// The first pixel of `inner` farther than `margin` pixels from every pixel of `outer`, as
+// "x,y"; empty when there is none.
+std::string Outside(const std::vector<char>& inner, const std::vector<char>& outer, int w, int h,
+                    int margin) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!inner[y * w + x]) continue;
+      bool near = false;
+      for (int v = std::max(0, y - margin); v <= std::min(h - 1, y + margin) && !near; ++v)
+        for (int u = std::max(0, x - margin); u <= std::min(w - 1, x + margin) && !near; ++u)
+          near = outer[v * w + u];
+      if (!near) return std::to_string(x) + "," + std::to_string(y);
+    }
+  return "";
+}
+
+}  // namespace
 
 #include "board/piece_shape_generator.h"
 engine::Vector2 BoardRenderTest::PieceShapeCentre() { return PieceShapeGenerator::CellCentre(); }
@@ -139,4 +199,28 @@ TEST_F(BoardRenderTest, TurnedPiecesTurnedBackFormThePicture) {
   for (const auto& go : board().pieces) go->transform()->Rotate({0, 0, 90});
   PlaceAllHome();
   RenderAndCompare("rotated");
+}
+
+// A quad reaches past its piece by the shadow's offset, which in the tray, where pieces are
+// small, is many texels of the outline atlas: nothing but the piece and its shadow may show
+// there. The meshes say where that is.
+TEST_F(BoardRenderTest, PieceQuadsDrawWhereTheirMeshesDraw) {
+  StartGame(8, true);
+  RunFrames(2);
+  Frames f;
+  ASSERT_TRUE(OpenFrames(f));
+  const std::vector<uint8_t> meshes = f.Draw(false), quads = f.Draw(true);
+  for (const auto& go : board().defaultPieces) go->SetActive(false);
+  const std::vector<uint8_t> bare = f.Draw(true);
+  // Clear changes of one against any change, however faint, of the other, give or take the
+  // edges' smoothing.
+  const std::vector<char> meshesAny = Footprint(meshes, bare, 3),
+                          meshesClear = Footprint(meshes, bare, 24),
+                          quadsAny = Footprint(quads, bare, 3),
+                          quadsClear = Footprint(quads, bare, 24);
+  int shown = 0;
+  for (char c : meshesClear) shown += c;
+  ASSERT_GT(shown, 10000) << "no pieces in sight";
+  EXPECT_EQ(Outside(quadsClear, meshesAny, f.w, f.h, 2), "") << "the quads draw beside a piece";
+  EXPECT_EQ(Outside(meshesClear, quadsAny, f.w, f.h, 2), "") << "the quads leave out a piece";
 }

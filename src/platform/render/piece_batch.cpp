@@ -63,12 +63,14 @@ layout(location = 5) in vec4 i_picY;
 layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_rim;
 layout(location = 8) in vec4 i_shape;
+layout(location = 9) in vec4 i_tile;
 out vec2 v_atlas;
 out vec2 v_pic;
 flat out vec4 v_color;
 flat out vec4 v_rim;
 flat out vec4 v_shape;
 flat out vec4 v_extra;
+flat out vec4 v_tile;
 void main() {
   vec2 p = mix(i_box.xy, i_box.zw, a_corner);
   gl_Position = vec4(p, 0.0, 1.0);
@@ -79,12 +81,16 @@ void main() {
   v_rim = i_rim;
   v_shape = i_shape;
   v_extra = vec4(i_atlasX.w, i_atlasY.w, i_picX.w, i_picY.w);
+  v_tile = i_tile;
 }
 )";
 
 // v_extra: the shadow's step in atlas uv (xy), the light-up (z), each shadow tap's alpha (w).
 // v_shape: the outline's centroid in atlas uv (xy), the rim's width in texels (z), the joined
 // sides (w: 1 +x, 2 -x, 4 +y, 8 -y). The taps are the mesh path's: 2, 3.5 and 5 steps.
+// v_tile: the outline's tile in atlas uv, half a texel in from its edges. The quad reaches past
+// the tile by the shadow's offset, and a small piece's shadow is many texels long: unclamped,
+// those pixels would read the neighbouring tile's outline and draw its picture there.
 const char* kFragmentBody = R"(
 in vec2 v_atlas;
 in vec2 v_pic;
@@ -92,12 +98,15 @@ flat in vec4 v_color;
 flat in vec4 v_rim;
 flat in vec4 v_shape;
 flat in vec4 v_extra;
+flat in vec4 v_tile;
 uniform sampler2D u_tex;
 uniform sampler2D u_atlas;
 uniform vec2 u_atlasSize;
 uniform float u_range;
 layout(location = 0) out vec4 o_color;
-float inside(vec2 uv) { return (texture(u_atlas, uv).r - 0.5) * 2.0 * u_range; }
+float inside(vec2 uv) {
+  return (texture(u_atlas, clamp(uv, v_tile.xy, v_tile.zw)).r - 0.5) * 2.0 * u_range;
+}
 void main() {
   vec2 texel = v_atlas * u_atlasSize;
   float w = max(max(fwidth(texel.x), fwidth(texel.y)), 1e-3);
@@ -161,6 +170,7 @@ struct Instance {
   float color[4];
   float rim[4];
   float shape[4];
+  float tile[4];
 };
 
 struct Shape {
@@ -245,7 +255,7 @@ bool PieceBatch::Build(bool gles, std::string* error) {
   glVertexAttribDivisor(0, 0);
   glGenBuffers(1, &s.instances);
   glBindBuffer(GL_ARRAY_BUFFER, s.instances);
-  for (GLuint i = 0; i < 8; ++i) {
+  for (GLuint i = 0; i < sizeof(Instance) / (4 * sizeof(float)); ++i) {
     glEnableVertexAttribArray(1 + i);
     glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<const void*>(i * 4 * sizeof(float)));
@@ -633,6 +643,13 @@ bool PieceBatch::Add(Mesh& mesh, const Matrix4& model, const Material& face, con
   const float shape[4] = {centre.x, centre.y, static_cast<float>(sh.rim / sh.texel),
                           static_cast<float>(joined)};
   std::memcpy(in.shape, shape, sizeof in.shape);
+  // Every tile's border texels lie kRange + 1 outside its outline: reads clamped to them are
+  // "far outside".
+  const float tile[4] = {static_cast<float>((tu + 0.5) / kAtlasW),
+                         static_cast<float>((tv + 0.5) / kAtlasH),
+                         static_cast<float>((tu + kTile - 0.5) / kAtlasW),
+                         static_cast<float>((tv + kTile - 0.5) / kAtlasH)};
+  std::memcpy(in.tile, tile, sizeof in.tile);
   s.queue.push_back(in);
   return true;
 }

@@ -115,6 +115,7 @@ struct Renderer::Impl {
   std::string error;
   ShaderLibrary shaders;
   PieceBatch pieces;
+  bool pieceQuads = true;
   uint8_t drawJoined = 0;  // the joined sides of the piece DrawMeshRenderer is drawing
   std::vector<PieceBatch::Candidate> pieceCandidates;
   GLuint white = 0;
@@ -332,6 +333,7 @@ void Renderer::RenderFrame(int width, int height) {
 }
 
 void Renderer::SetWorldCache(bool on) { impl_->cacheEnabled = on; }
+void Renderer::SetPieceQuads(bool on) { impl_->pieceQuads = on; }
 
 void Renderer::Impl::ClearView() {
   const bool full = view.x == 0 && view.y == 0 && view.w == width && view.h == height;
@@ -376,6 +378,7 @@ void Renderer::Impl::DrawWorld(GLuint target) {
   g.Add(background);
   g.Add(width);
   g.Add(height);
+  g.Add(pieceQuads);
   g.Add(ShaderRegistry::revision());  // a shader registered anew may draw every pixel anew
   const uint64_t frameSig = g.h;
 
@@ -759,7 +762,7 @@ void Renderer::Impl::DrawMesh(Mesh& mesh, const Matrix4& model, const MaterialPt
   }
   const uint8_t joined = drawJoined;
   drawJoined = 0;
-  if (piece && !oneForAll) {
+  if (piece && !oneForAll && pieceQuads) {
     // As one quad of the frame's instanced draw, when the mesh allows it.
     const Material* rim = count > 1 && g->submeshes[1].count > 0 ? mats[1].get() : nullptr;
     GLuint picture = white;

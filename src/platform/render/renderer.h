@@ -60,6 +60,9 @@ class Renderer {
   // Keeps the drawn world between frames and redraws only where a renderer changed (on by
   // default). Off: every frame draws everything straight into the target.
   void SetWorldCache(bool on);
+  // Draws "Piece" meshes as instanced quads (on by default). Off: each as its mesh, the way
+  // they were drawn before, for comparison.
+  void SetPieceQuads(bool on);
 
   struct FrameStats {
     int draws = 0;  // glDrawElements calls, shadows included
