@@ -34,6 +34,33 @@ struct Png {
   const uint8_t* At(int x, int y) const { return &rgb[(y * w + x) * 3]; }
 };
 
+// How far, on average, the pixels on lines through the board differ from those `apart` pixels
+// to either side of them (0..255, mean of red, green and blue). The lines are the cells' edges
+// (at 0), or lines half a cell from them (at 0.5) where no piece has an edge.
+double LineContrast(const std::vector<uint8_t>& rgba, int w, Vector3 s0, Vector3 s1, int cells,
+                    double at, int apart) {
+  const int h = static_cast<int>(rgba.size() / 4 / w);
+  const double left = s0.x, top = h - s0.y, size = (s1.x - s0.x) / cells;
+  auto value = [&](int x, int y, int c) { return double(rgba[(size_t(y) * w + x) * 4 + c]); };
+  double sum = 0;
+  long n = 0;
+  for (int vertical = 0; vertical < 2; ++vertical)
+    for (int k = 1; k < cells; ++k) {
+      const int line = static_cast<int>(std::lround((vertical ? left : top) + (k + at) * size));
+      const int from = static_cast<int>((vertical ? top : left) + apart),
+                to = static_cast<int>((vertical ? top : left) + cells * size - apart);
+      for (int t = from; t < to; ++t)
+        for (int c = 0; c < 3; ++c) {
+          auto px = [&](int across) {
+            return vertical ? value(line + across, t, c) : value(t, line + across, c);
+          };
+          sum += std::abs(px(0) - 0.5 * (px(-apart) + px(apart)));
+          ++n;
+        }
+    }
+  return n ? sum / n : 255.0;
+}
+
 }  // namespace
 
 class BoardRenderTest : public GameSceneTest {
@@ -54,20 +81,24 @@ class BoardRenderTest : public GameSceneTest {
 
   // Mean absolute difference (0..255) between the board region of the screenshot and the
   // picture shifted by (dx, dy) cells.
-  double Compare(const Png& shot, const Png& picture, int dx = 0, int dy = 0) {
+  // The board's top-left and bottom-right corners in screen pixels (y up).
+  void BoardCorners(Vector3& s0, Vector3& s1) {
     const engine::Camera* cam = engine::Camera::main();
     const int X = static_cast<int>(board().size.x);
     auto first = Piece(0, 0), last = Piece(X - 1, X - 1);
-    engine::Transform* boardNode = first->transform()->parent();
     const float cell = board_geometry::kBoardExtent * board_geometry::kBoardScale / X;
     // Cell centres in the world, then the board's corners.
     auto centre = [&](const engine::Ref<PuzzleController>& pc) {
       return pc->transform()->TransformPoint(Vector3(PieceShapeCentre(), 0));
     };
-    (void)boardNode;
-    Vector3 tl = centre(first) + Vector3(-cell / 2, cell / 2, 0);
-    Vector3 br = centre(last) + Vector3(cell / 2, -cell / 2, 0);
-    Vector3 s0 = cam->WorldToScreenPoint(tl), s1 = cam->WorldToScreenPoint(br);
+    s0 = cam->WorldToScreenPoint(centre(first) + Vector3(-cell / 2, cell / 2, 0));
+    s1 = cam->WorldToScreenPoint(centre(last) + Vector3(cell / 2, -cell / 2, 0));
+  }
+
+  double Compare(const Png& shot, const Png& picture, int dx = 0, int dy = 0) {
+    const int X = static_cast<int>(board().size.x);
+    Vector3 s0, s1;
+    BoardCorners(s0, s1);
     const int x0 = static_cast<int>(std::ceil(s0.x)) + 3, x1 = static_cast<int>(s1.x) - 3;
     const int y0 = shot.h - static_cast<int>(s0.y) + 3,
               y1 = shot.h - static_cast<int>(std::ceil(s1.y)) - 3;
@@ -121,7 +152,8 @@ class BoardRenderTest : public GameSceneTest {
     ASSERT_TRUE(picture.Load(std::string(PUZZLE_ASSETS_DIR) + "/pictures/default.png"));
     const double same = Compare(shot, picture);
     const double shifted = Compare(shot, picture, 1, 0);
-    EXPECT_LT(same, 12.0) << "the pieces do not form the picture";
+    // Rims left on the seams alone come to about 3.5.
+    EXPECT_LT(same, 1.5) << "the pieces do not form the picture";
     EXPECT_GT(shifted, same * 2) << "a window one cell off matches as well: the test sees nothing";
   }
 
@@ -223,4 +255,26 @@ TEST_F(BoardRenderTest, PieceQuadsDrawWhereTheirMeshesDraw) {
   ASSERT_GT(shown, 10000) << "no pieces in sight";
   EXPECT_EQ(Outside(quadsClear, meshesAny, f.w, f.h, 2), "") << "the quads draw beside a piece";
   EXPECT_EQ(Outside(meshesClear, quadsAny, f.w, f.h, 2), "") << "the quads leave out a piece";
+}
+
+// With every piece home nothing marks where one piece meets the next: the cells' edges look
+// like any other line through the picture. The pieces drawn as meshes, with every rim, show the
+// measure sees seams.
+TEST_F(BoardRenderTest, PiecesAtHomeShowNoSeams) {
+  StartGame(10);
+  PlaceAllHome();
+  RunFrames(2);
+  Frames f;
+  ASSERT_TRUE(OpenFrames(f));
+  Vector3 s0, s1;
+  BoardCorners(s0, s1);
+  const int X = static_cast<int>(board().size.x);
+  const std::vector<uint8_t> quads = f.Draw(true), meshes = f.Draw(false);
+  // Four pixels either side: past a rim, close enough that the picture changes little.
+  const double seams = LineContrast(quads, f.w, s0, s1, X, 0.0, 4);
+  const double plain = LineContrast(quads, f.w, s0, s1, X, 0.5, 4);
+  EXPECT_LT(seams, plain + 1.0) << "the pieces' edges show";
+  EXPECT_GT(LineContrast(meshes, f.w, s0, s1, X, 0.0, 4),
+            LineContrast(meshes, f.w, s0, s1, X, 0.5, 4) + 5.0)
+      << "rims on every edge do not show: the test sees nothing";
 }

@@ -115,8 +115,8 @@ void main() {
   // A free side fades across its edge, as pixel centres decide for triangles; a joined side is
   // whole up to the outline and fades outside it, so the neighbour and it leave no gap.
   vec2 off = v_atlas - v_shape.xy;
-  float side = abs(off.x) > abs(off.y) ? (off.x > 0.0 ? 1.0 : 2.0) : (off.y > 0.0 ? 4.0 : 8.0);
-  bool joined = mod(floor(v_shape.w / side + 0.5), 2.0) > 0.5;
+  int side = abs(off.x) > abs(off.y) ? (off.x > 0.0 ? 1 : 2) : (off.y > 0.0 ? 4 : 8);
+  bool joined = (int(v_shape.w + 0.5) & side) != 0;
   float cov = clamp((joined ? 1.0 : 0.5) + d / w, 0.0, 1.0);
   // The atlas keeps the distance to a few hundredths of a texel: drop a trace that faint.
   cov = cov < 0.03 ? 0.0 : cov;
