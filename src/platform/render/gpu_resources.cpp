@@ -52,6 +52,7 @@ MeshGpu* PrepareMesh(Mesh& mesh, bool* uploaded) {
     mesh.gpu = std::shared_ptr<void>(g, [](void* p) { DeleteMeshGpu(static_cast<MeshGpu*>(p)); });
   }
   mesh.gpuVersion = mesh.version;
+  g->pieceKnown = false;
   const size_t n = mesh.vertices.size();
   g->drawable = n > 0;
   if (!g->drawable) return nullptr;

@@ -33,6 +33,12 @@ struct MeshGpu {
   GLuint vao = 0, positions = 0, uvs = 0, uv2s = 0, colors = 0, indices = 0;
   std::vector<Range> submeshes;
   glm::vec3 boundsMin{0}, boundsMax{0};  // of the vertices, in mesh space
+  // What PieceBatch made of this upload: its outline in the atlas (-1: not drawn as a quad), the
+  // uv as an affine map of the position (u = a x + b y + c, v = d x + e y + f) and the flat z.
+  bool pieceKnown = false;
+  int pieceShape = -1;
+  float pieceUv[6] = {};
+  float pieceZ = 0;
 };
 
 struct TextureGpu {

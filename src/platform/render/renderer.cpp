@@ -18,6 +18,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/piece_batch.h"
 #include "platform/render/shader_library.h"
 #include "platform/render/shader_registry.h"
 #include "platform/render/sorting_group.h"
@@ -113,6 +114,10 @@ struct Renderer::Impl {
   bool ownsContext = false;
   std::string error;
   ShaderLibrary shaders;
+  PieceBatch pieces;
+  bool pieceQuads = true;
+  uint8_t drawJoined = 0;  // the joined sides of the piece DrawMeshRenderer is drawing
+  std::vector<PieceBatch::Candidate> pieceCandidates;
   GLuint white = 0;
   int lastW = 0, lastH = 0;
   Material spriteMaterial;
@@ -179,6 +184,8 @@ struct Renderer::Impl {
   void BindTexture(const TexturePtr& tex);
   void SetBlend(bool on);
   void ApplyClip(const Clip& c);
+  void FindJoins();
+  void FlushPieces();
 };
 
 Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>()) {
@@ -194,6 +201,7 @@ Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>()) {
   s.ownsContext = true;
   GlContextGeneration::Begin();
   if (!s.shaders.Build(gles, &s.error)) return;
+  if (!s.pieces.Build(gles, &s.error)) return;
   const uint8_t whitePixel[4] = {255, 255, 255, 255};
   glGenTextures(1, &s.white);
   glBindTexture(GL_TEXTURE_2D, s.white);
@@ -207,6 +215,7 @@ Renderer::~Renderer() {
   Impl& s = *impl_;
   if (!s.ownsContext) return;
   s.shaders.Release();
+  s.pieces.Release();
   if (s.white) glDeleteTextures(1, &s.white);
   if (s.cacheFbo) glDeleteFramebuffers(1, &s.cacheFbo);
   if (s.cacheRb) glDeleteRenderbuffers(1, &s.cacheRb);
@@ -293,6 +302,8 @@ void Renderer::RenderFrame(int width, int height) {
                    });
   s.stats.worldRenderers = static_cast<int>(s.world.size());
   glViewport(s.view.x, s.view.y, s.view.w, s.view.h);
+  s.pieces.BeginFrame(s.vp, s.view.w, s.view.h);
+  s.FindJoins();
   s.DrawWorld(static_cast<GLuint>(target));
 
   std::stable_sort(s.canvases.begin(), s.canvases.end(),
@@ -306,6 +317,7 @@ void Renderer::RenderFrame(int width, int height) {
     c.root->SyncToScreen();
     s.DrawCanvasNode(c.t, Clip{});
   }
+  s.FlushPieces();
   s.ApplyClip(Clip{});
   glBindVertexArray(0);
   s.boundVao = 0;
@@ -321,6 +333,7 @@ void Renderer::RenderFrame(int width, int height) {
 }
 
 void Renderer::SetWorldCache(bool on) { impl_->cacheEnabled = on; }
+void Renderer::SetPieceQuads(bool on) { impl_->pieceQuads = on; }
 
 void Renderer::Impl::ClearView() {
   const bool full = view.x == 0 && view.y == 0 && view.w == width && view.h == height;
@@ -354,6 +367,7 @@ void Renderer::Impl::DrawWorld(GLuint target) {
   if (!cacheEnabled || !EnsureCache()) {
     ClearView();
     for (const WorldItem& item : world) DrawItem(item);
+    FlushPieces();
     return;
   }
   current.resize(world.size());
@@ -364,6 +378,7 @@ void Renderer::Impl::DrawWorld(GLuint target) {
   g.Add(background);
   g.Add(width);
   g.Add(height);
+  g.Add(pieceQuads);
   g.Add(ShaderRegistry::revision());  // a shader registered anew may draw every pixel anew
   const uint64_t frameSig = g.h;
 
@@ -380,6 +395,7 @@ void Renderer::Impl::DrawWorld(GLuint target) {
     stats.worldFull = true;
     ClearView();
     for (const WorldItem& item : world) DrawItem(item);
+    FlushPieces();
   } else {
     stats.worldDirtyRects = static_cast<int>(dirty.size());
     for (const Rect& r : dirty) {
@@ -391,6 +407,7 @@ void Renderer::Impl::DrawWorld(GLuint target) {
         if (b.x < r.x + r.w && r.x < b.x + b.w && b.y < r.y + r.h && r.y < b.y + b.h)
           DrawItem(world[i]);
       }
+      FlushPieces();
     }
     ApplyClip(Clip{});
   }
@@ -535,6 +552,7 @@ Renderer::Impl::Kept Renderer::Impl::Describe(const WorldItem& item) {
   }
   const Mesh* mesh = item.filter ? item.filter->mesh.get() : nullptr;
   h.Add(mesh);
+  h.Add(pieces.Joined(item.meshRenderer));
   if (mesh) h.Add(mesh->version);
   for (const MaterialPtr& m : item.meshRenderer->materials) {
     h.Add(m.get());
@@ -706,6 +724,7 @@ void Renderer::Impl::DrawCanvasNode(Transform* t, const Clip& clip) {
 
 void Renderer::Impl::DrawMeshRenderer(MeshRenderer* mr, MeshFilter* mf, Transform* t) {
   if (!mf || !mf->mesh || mr->materials.empty()) return;
+  drawJoined = pieces.Joined(mr);
   DrawMesh(*mf->mesh, t->localToWorldMatrix(), mr->materials.data(), mr->materials.size(), false,
            Vector4(1));
 }
@@ -728,22 +747,48 @@ void Renderer::Impl::DrawMesh(Mesh& mesh, const Matrix4& model, const MaterialPt
     boundVao = g ? g->vao : ~0u;
   }
   if (!g) return;
-  if (boundVao != g->vao) {
-    glBindVertexArray(g->vao);
-    boundVao = g->vao;
-  }
   mvp = vp * model;
   ++drawId;
   const size_t count = oneForAll ? g->submeshes.size() : std::min(matCount, g->submeshes.size());
   if (count == 0) return;
 
   const Material* first = mats[0].get();
-  if (first && ShaderLibrary::IsPiece(first->shader) && g->submeshes[0].count > 0) {
-    const float reach =
-        first->HasFloat(PieceShader::kShadow) ? first->GetFloat(PieceShader::kShadow) : 1.0f;
+  const bool piece = first && ShaderLibrary::IsPiece(first->shader) && g->submeshes[0].count > 0;
+  float reach = 0, perTap = 0;
+  if (piece) {
+    reach = first->HasFloat(PieceShader::kShadow) ? first->GetFloat(PieceShader::kShadow) : 1.0f;
+    const float total = kShadowAlpha * std::min(reach, 1.0f);
+    perTap = reach > 0 ? 1.0f - std::pow(1.0f - total, 1.0f / kShadowTapCount) : 0.0f;
+  }
+  const uint8_t joined = drawJoined;
+  drawJoined = 0;
+  if (piece && !oneForAll && pieceQuads) {
+    // As one quad of the frame's instanced draw, when the mesh allows it.
+    const Material* rim = count > 1 && g->submeshes[1].count > 0 ? mats[1].get() : nullptr;
+    GLuint picture = white;
+    if (first->mainTexture) {
+      bool up = false;
+      if (TextureGpu* t = PrepareTexture(*first->mainTexture, &up)) picture = t->name;
+      if (up) {
+        ++stats.textureUploads;
+        boundTexture = picture;
+      }
+    }
+    if (!pieces.SameTexture(picture)) FlushPieces();
+    const float pixel = reach > 0 ? ShadowPixel(*first) : 0.0f;
+    if (pieces.Add(mesh, model, *first, rim, tint, pixel, perTap, joined)) {
+      BindTexture(first->mainTexture);  // applies its sampling
+      pieces.SetTexture(picture);
+      return;
+    }
+  }
+  FlushPieces();
+  if (boundVao != g->vao) {  // the instanced draw, or looking at the mesh, bound another
+    glBindVertexArray(g->vao);
+    boundVao = g->vao;
+  }
+  if (piece) {
     if (reach > 0) {
-      const float total = kShadowAlpha * std::min(reach, 1.0f);
-      const float perTap = 1.0f - std::pow(1.0f - total, 1.0f / kShadowTapCount);
       const float pixel = ShadowPixel(*first);
       for (float tap : kShadowTaps) {
         const float px = tap * pixel;
@@ -808,6 +853,28 @@ void Renderer::Impl::DrawSubmesh(ShaderProgram& p, const Material& m, const Vect
   ++stats.draws;
 }
 
+void Renderer::Impl::FindJoins() {
+  pieceCandidates.clear();
+  for (const WorldItem& item : world) {
+    if (!item.meshRenderer || !item.filter || !item.filter->mesh) continue;
+    const auto& mats = item.meshRenderer->materials;
+    if (mats.empty() || !mats[0] || !ShaderLibrary::IsPiece(mats[0]->shader)) continue;
+    pieceCandidates.push_back(
+        {item.meshRenderer, item.filter->mesh.get(), item.t->localToWorldMatrix(), mats[0].get()});
+  }
+  pieces.FindJoins(pieceCandidates);
+  boundVao = ~0u;  // looking at the meshes may have uploaded some
+}
+
+void Renderer::Impl::FlushPieces() {
+  if (!pieces.Flush()) return;
+  ++stats.draws;
+  program = nullptr;
+  boundVao = ~0u;
+  boundTexture = ~0u;
+  blend = 1;
+}
+
 void Renderer::Impl::UseProgram(ShaderProgram& p) {
   // A registered shader built anew keeps its address but not its name.
   if (program == &p && programId == p.id) return;
@@ -847,6 +914,9 @@ void Renderer::Impl::SetBlend(bool on) {
 }
 
 void Renderer::Impl::ApplyClip(const Clip& c) {
+  const bool changes = c.on != scissorOn || (c.on && (c.r.x != scissor.x || c.r.y != scissor.y ||
+                                                      c.r.w != scissor.w || c.r.h != scissor.h));
+  if (changes) FlushPieces();
   if (!c.on) {
     if (scissorOn) glDisable(GL_SCISSOR_TEST);
     scissorOn = false;

@@ -20,6 +20,12 @@ namespace engine {
 // No depth test and no face culling: later draws cover earlier ones, mirrored objects show.
 // Materials with the "Piece" shader get a soft shadow (the first submesh, black, offset down
 // and right; the float PieceShader::kShadow, default 1, scales its reach and 0 removes it).
+// Such meshes are drawn as instanced quads (PieceBatch): each outline rasterised once into a
+// distance atlas, a piece one quad that reads its outline, its window of the picture, its rim
+// and its shadow there. Queued quads are drawn before anything else, so the order is kept. A
+// side whose neighbour in the picture lies joined to it (same picture, meeting within half a
+// pixel) has no rim: a finished picture is seamless. Pieces the atlas cannot take are drawn as
+// meshes (SetPieceQuads(false): all of them).
 //
 // GPU copies of meshes and textures are made lazily and follow their `version`; they are freed
 // with the CPU object while this renderer's context lives, and simply forgotten after it.
@@ -60,6 +66,9 @@ class Renderer {
   // Keeps the drawn world between frames and redraws only where a renderer changed (on by
   // default). Off: every frame draws everything straight into the target.
   void SetWorldCache(bool on);
+  // Draws "Piece" meshes as instanced quads (on by default). Off: each as its mesh, the way
+  // they were drawn before, for comparison.
+  void SetPieceQuads(bool on);
 
   struct FrameStats {
     int draws = 0;  // glDrawElements calls, shadows included
