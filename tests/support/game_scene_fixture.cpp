@@ -38,7 +38,7 @@ void GameSceneTest::TearDown() {
   // test starts from the defaults.
   engine::Debug::SetLogEnabled(true);
   engine::Application::targetFrameRate = -1;
-  engine::Application::cachePath = ".";
+  engine::Application::cachePath.clear();
   engine::RemoteConfigClient::DefaultInstance().Reset();
   FireBaseManager::SetRemoteConfigUrl("");
 }

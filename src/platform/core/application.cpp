@@ -10,7 +10,7 @@ int g_quitCode = 0;
 int Application::targetFrameRate = -1;
 bool Application::isHeadless = false;
 std::string Application::persistentDataPath = ".";
-std::string Application::cachePath = ".";
+std::string Application::cachePath;
 std::string Application::assetsPath = "assets";
 
 void Application::Quit(int code) {
