@@ -10,6 +10,7 @@
 #include "board/game_config.h"
 #include "data/data_manager.h"
 #include "data/image_link_manager.h"
+#include "menu/thumbnail_download.h"
 #include "platform/core/debug.h"
 #include "platform/core/time.h"
 #include "platform/net/image_loader.h"
@@ -72,11 +73,6 @@ int ProgressOf(const std::string& link) {
 }
 
 // The download's answer, written by the loader's callback while the routine still waits.
-struct Answer {
-  bool done = false;
-  engine::TexturePtr picture;  // null after a failure
-};
-
 }  // namespace
 
 std::string DailyPuzzle::DayLink(int index) {
@@ -212,52 +208,12 @@ void DailyPuzzle::ApplyProgress(int index) {
   if (index < static_cast<int>(finishedMark.size())) Show(finishedMark[index], percent == 100);
 }
 
-engine::Routine DailyPuzzle::CoroutineCoordinator() {
-  for (;;) {
-    if (coroutineQueue.empty()) {
-      co_await engine::NextFrame();
-      continue;
-    }
-    engine::Routine next = std::move(coroutineQueue.front());
-    coroutineQueue.pop_front();
-    // A child of the runner: stopping the runner stops the download under way.
-    co_await std::move(next);
-  }
-}
+engine::Routine DailyPuzzle::CoroutineCoordinator() { return RunOneAtATime(coroutineQueue); }
 
 engine::Routine DailyPuzzle::LoadImageDavinci(int index, std::function<void()> action) {
-  auto catalogue = ImageLinkManager::Instance();
-  std::shared_ptr<engine::ImageLoader> loader = catalogue ? catalogue->GetImageLoad() : nullptr;
-  const std::string link = DayLink(index);
-  // This request's own answer, never the shared loader's latest: a stopped download's late
-  // answer finds no one to tell.
-  auto answer = std::make_shared<Answer>();
-  double timer = 0;
-  if (loader && !link.empty() && tempImage) {
-    loader->ClearSuccess();
-    loader->options.diskCache = true;
-    std::weak_ptr<Answer> weak = answer;
-    engine::Ref<engine::RawImage> target = tempImage;
-    loader->Load(link, tempImage, [weak, target](bool success) {
-      auto a = weak.lock();
-      if (!a) return;
-      a->done = true;
-      if (success && target) a->picture = target->texture;
-    });
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(thumbnailTimeoutSeconds));
-    while (!answer->done && std::chrono::steady_clock::now() < deadline) {
-      timer += engine::Time::unscaledDeltaTime();
-      co_await engine::NextFrame();
-    }
-    if (!answer->done) {
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%g", thumbnailTimeoutSeconds);
-      engine::Debug::LogWarning("[daily.thumbnail-timeout] " + link + " did not come in " +
-                                seconds + " s; the failure picture stands for it");
-    }
-  }
+  auto answer = std::make_shared<ThumbnailAnswer>();
+  co_await DownloadThumbnail(DayLink(index), tempImage, thumbnailTimeoutSeconds, "daily", answer);
+  const double timer = answer->waited;
   const engine::TexturePtr failed = FailurePicture();
   const engine::TexturePtr picture = answer->picture ? answer->picture : failed;
   engine::TexturePtr* cached = CacheEntry(index);

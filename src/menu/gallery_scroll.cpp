@@ -9,6 +9,7 @@
 #include "data/data_manager.h"
 #include "data/image_link_manager.h"
 #include "menu/puzzle_item.h"
+#include "menu/thumbnail_download.h"
 #include "platform/core/debug.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
@@ -38,11 +39,6 @@ engine::TexturePtr FailurePicture() {
 }
 
 // The download's answer, written by the loader's callback while the routine still waits.
-struct Answer {
-  bool done = false;
-  engine::TexturePtr picture;  // null after a failure
-};
-
 // Whether the rect meets the other rect on screen (world corners, either orientation).
 bool Meets(const engine::RectTransform& a, const engine::RectTransform& b) {
   engine::Vector3 ca[4], cb[4];
@@ -206,53 +202,12 @@ void GalleryScroll::Complete(const engine::Ref<PuzzleItem>& view, int half, int 
   SetMark(*view, half, LinkAt(index));
 }
 
-engine::Routine GalleryScroll::CoroutineCoordinator() {
-  for (;;) {
-    if (coroutineQueue.empty()) {
-      co_await engine::NextFrame();
-      continue;
-    }
-    engine::Routine next = std::move(coroutineQueue.front());
-    coroutineQueue.pop_front();
-    // A child of the runner: stopping the runner stops the download under way.
-    co_await std::move(next);
-  }
-}
+engine::Routine GalleryScroll::CoroutineCoordinator() { return RunOneAtATime(coroutineQueue); }
 
 engine::Routine GalleryScroll::LoadImageDavinci(int index, std::function<void()> action) {
-  auto catalogue = ImageLinkManager::Instance();
-  std::shared_ptr<engine::ImageLoader> loader = catalogue ? catalogue->GetImageLoad() : nullptr;
-  const std::string link = LinkAt(index);
-  // Owned by this routine alone: once it is stopped, a late answer finds no one to tell. The
-  // answer is this request's own, never the shared loader's latest (another list's load, or
-  // the load of a stopped routine), and the picture is taken the moment it is shown.
-  auto answer = std::make_shared<Answer>();
-  double timer = 0;
-  if (loader && !link.empty() && tempImage) {
-    loader->ClearSuccess();
-    loader->options.diskCache = true;
-    std::weak_ptr<Answer> weak = answer;
-    engine::Ref<engine::RawImage> target = tempImage;
-    loader->Load(link, tempImage, [weak, target](bool success) {
-      auto a = weak.lock();
-      if (!a) return;
-      a->done = true;
-      if (success && target) a->picture = target->texture;
-    });
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(thumbnailTimeoutSeconds));
-    while (!answer->done && std::chrono::steady_clock::now() < deadline) {
-      timer += engine::Time::unscaledDeltaTime();
-      co_await engine::NextFrame();
-    }
-    if (!answer->done) {
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%g", thumbnailTimeoutSeconds);
-      engine::Debug::LogWarning("[gallery.thumbnail-timeout] " + link + " did not come in " +
-                                seconds + " s; the failure picture stands for it");
-    }
-  }
+  auto answer = std::make_shared<ThumbnailAnswer>();
+  co_await DownloadThumbnail(LinkAt(index), tempImage, thumbnailTimeoutSeconds, "gallery", answer);
+  const double timer = answer->waited;
   const engine::TexturePtr failed = FailurePicture();
   const engine::TexturePtr picture = answer->picture ? answer->picture : failed;
   auto* cache = Cache();

@@ -12,6 +12,7 @@
 #include "game/music_manager.h"
 #include "menu/difficult_selection_ui.h"
 #include "menu/picture_scene_load.h"
+#include "menu/thumbnail_download.h"
 #include "platform/core/debug.h"
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
@@ -79,24 +80,9 @@ void NewGameScript::OnInit() {
   pass->difficultSelection = difficultSelectionScript;
 }
 
-engine::Routine NewGameScript::CoroutineCoordinator() {
-  for (;;) {
-    if (coroutineQueue.empty()) {
-      co_await engine::NextFrame();
-      continue;
-    }
-    engine::Routine next = std::move(coroutineQueue.front());
-    coroutineQueue.pop_front();
-    co_await std::move(next);
-  }
-}
+engine::Routine NewGameScript::CoroutineCoordinator() { return RunOneAtATime(coroutineQueue); }
 
 namespace {
-
-struct Answer {
-  bool done = false;
-  bool success = false;
-};
 
 void PlayPopUp() {
   if (auto music = MusicManager::Instance()) music->PlayNewSoundEffect(SoundEffect::POP_UP);
@@ -109,39 +95,19 @@ void SetSettingOpen(bool open) {
 }  // namespace
 
 engine::Routine NewGameScript::LoadImageDavinci(int index, std::function<void()> action) {
-  auto catalogue = ImageLinkManager::Instance();
-  std::shared_ptr<engine::ImageLoader> loader = catalogue ? catalogue->GetImageLoad() : nullptr;
   engine::Ref<engine::RawImage> target = newGameRawImage[index];
-  if (!loader || !target || index >= static_cast<int>(contentLink.size())) co_return;
-  // This request's own answer: the shared loader's latest may be someone else's by then.
-  auto answer = std::make_shared<Answer>();
-  loader->ClearSuccess();
-  loader->options.diskCache = true;
-  std::weak_ptr<Answer> weak = answer;
-  loader->Load(contentLink[index], target, [weak](bool success) {
-    if (auto a = weak.lock()) {
-      a->done = true;
-      a->success = success;
-    }
-  });
-  double timer = 0;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(thumbnailTimeoutSeconds));
-  while (!answer->done && std::chrono::steady_clock::now() < deadline) {
-    timer += engine::Time::unscaledDeltaTime();
-    co_await engine::NextFrame();
-  }
-  if (!answer->success) {
-    // Not choosable; the ones after it still come.
-    if (!answer->done) {
-      engine::Debug::LogWarning("[newgame.thumbnail-timeout] " + contentLink[index] +
-                                " did not come in time; the failure picture stands for it");
-      if (catalogue && target) target->texture = catalogue->failedToLoadImage;
-    }
+  if (!target || index >= static_cast<int>(contentLink.size())) co_return;
+  auto answer = std::make_shared<ThumbnailAnswer>();
+  co_await DownloadThumbnail(contentLink[index], target, thumbnailTimeoutSeconds, "newgame",
+                             answer);
+  if (!answer->picture) {
+    // Not choosable; the ones after it still come. A failure shows the loader's failure picture.
+    if (!answer->done)
+      if (auto catalogue = ImageLinkManager::Instance())
+        target->texture = catalogue->failedToLoadImage;
     co_return;
   }
-  if (timer < 0.001) co_await engine::WaitForSecondsRealtime(0.1);
+  if (answer->waited < 0.001) co_await engine::WaitForSecondsRealtime(0.1);
   if (action) action();
   isLoadingTextureDone[index] = true;
   co_await engine::NextFrame();

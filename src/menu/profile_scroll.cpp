@@ -10,6 +10,7 @@
 #include "data/data_manager.h"
 #include "data/image_link_manager.h"
 #include "game/music_manager.h"
+#include "menu/thumbnail_download.h"
 #include "platform/core/debug.h"
 #include "platform/net/image_loader.h"
 #include "platform/ui/image.h"
@@ -35,11 +36,6 @@ const std::vector<SaveSlot>& NoSlots() {
 }
 
 // The download's answer, written by the loader's callback while the routine still waits.
-struct Answer {
-  bool done = false;
-  engine::TexturePtr picture;  // null after a failure
-};
-
 // Whether the rect meets the other rect on screen.
 bool Meets(const engine::RectTransform& a, const engine::RectTransform& b) {
   engine::Vector3 ca[4], cb[4];
@@ -231,53 +227,17 @@ void ProfileScroll::OnFillProfileImg(PuzzleItem& item, int index, bool isOne) {
     item.OnFillProfileTwo(slots[index].percentFinish, imgFill);
 }
 
-engine::Routine ProfileScroll::CoroutineCoordinator() {
-  for (;;) {
-    if (coroutineQueue.empty()) {
-      co_await engine::NextFrame();
-      continue;
-    }
-    engine::Routine next = std::move(coroutineQueue.front());
-    coroutineQueue.pop_front();
-    // A child of the runner: stopping the runner stops the download under way.
-    co_await std::move(next);
-  }
-}
+engine::Routine ProfileScroll::CoroutineCoordinator() { return RunOneAtATime(coroutineQueue); }
 
 engine::Routine ProfileScroll::LoadImageDavinci(int index, std::function<void()> action) {
   const auto& slots = GetSaveSlot();
   const std::string link =
       index >= 0 && index < static_cast<int>(slots.size()) ? slots[index].imageLink : "";
   const unsigned generation = generation_;
-  auto catalogue = ImageLinkManager::Instance();
-  std::shared_ptr<engine::ImageLoader> loader = catalogue ? catalogue->GetImageLoad() : nullptr;
-  auto answer = std::make_shared<Answer>();
-  bool timedOut = false;
-  if (loader && !link.empty() && tempImage) {
-    loader->ClearSuccess();
-    loader->options.diskCache = true;
-    std::weak_ptr<Answer> weak = answer;
-    engine::Ref<engine::RawImage> target = tempImage;
-    // The slot's link exactly as stored.
-    loader->Load(link, tempImage, [weak, target](bool success) {
-      auto a = weak.lock();
-      if (!a) return;
-      a->done = true;
-      if (success && target) a->picture = target->texture;
-    });
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(thumbnailTimeoutSeconds));
-    while (!answer->done && std::chrono::steady_clock::now() < deadline)
-      co_await engine::NextFrame();
-    if (!answer->done) {
-      timedOut = true;
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%g", thumbnailTimeoutSeconds);
-      engine::Debug::LogWarning("[profile.thumbnail-timeout] " + link + " did not come in " +
-                                seconds + " s; the failure picture stands for it");
-    }
-  }
+  // The slot's link exactly as stored.
+  auto answer = std::make_shared<ThumbnailAnswer>();
+  co_await DownloadThumbnail(link, tempImage, thumbnailTimeoutSeconds, "profile", answer);
+  const bool timedOut = answer->asked && !answer->done;
   if (generation != generation_) co_return;
   if (index < static_cast<int>(pending_.size())) pending_[index] = false;
   auto& cache = GetImageLink();
