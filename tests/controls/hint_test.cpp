@@ -1,9 +1,11 @@
 // The hint: a free piece flies home for its price, or for a watched video when coins are short.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "board/game_config.h"
 #include "controls/player_controller.h"
@@ -11,6 +13,7 @@
 #include "game/game_scene.h"
 #include "platform/device/desktop_device.h"
 #include "platform/services/ad_network.h"
+#include "platform/services/analytics_client.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -42,6 +45,13 @@ class HintTest : public GameSceneTest {
   }
   // Analytics events (held until the services have started) matching `text`.
   size_t Count(const std::string& text) {
+    // Events are written once the services' start-up has answered, which a busy machine delays.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!engine::AnalyticsClient::Default().collectionEnabled() &&
+           std::chrono::steady_clock::now() < end) {
+      RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     RunFrames(30);
     std::ifstream in(dataDir_ + "/analytics.jsonl");
     const std::string log((std::istreambuf_iterator<char>(in)), {});
