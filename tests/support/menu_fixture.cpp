@@ -8,11 +8,13 @@
 
 #include "data/catalogue_settings.h"
 #include "data/data_manager.h"
+#include "data/image_link_manager.h"
 #include "game/music_manager.h"
 #include "menu/daily_puzzle.h"
 #include "menu/gallery_scroll.h"
 #include "menu/profile_scroll.h"
 #include "platform/device/desktop_device.h"
+#include "platform/net/image_loader.h"
 #include "platform/net/network_reachability.h"
 #include "platform/net/server_reachability.h"
 #include "platform/services/analytics_client.h"
@@ -65,6 +67,10 @@ void MenuSceneTest::OpenMenu() {
   if (auto* server = engine::ServerReachability::Of(*engine_)) server->probe().timeoutMs = 8000;
   engine_->LoadSceneNow("MainMenu");
   RunFrames(1);
+  // The same for one request to the server: the catalogue's shared loader waits as long.
+  if (auto catalogue = ImageLinkManager::Instance())
+    if (auto loader = catalogue->GetImageLoad())
+      loader->options.totalTimeoutMs = static_cast<int>(kPackWaitSeconds * 1000);
   for (const auto& go : engine_->objects()) {
     if (go->IsDestroyed()) continue;
     if (auto g = go->GetComponent<GalleryScroll>()) g->thumbnailTimeoutSeconds = kPackWaitSeconds;
